@@ -1,0 +1,30 @@
+#pragma once
+
+#include "DbExport.h"
+
+#include <QString>
+#include <stdexcept>
+
+namespace talix::db {
+
+// A failure of the database engine or of the server behind it. Keeps our context
+// ("Opening query Q_Empresa") apart from the backend's own message and code, so that
+// the server's text can be shown or translated untouched.
+class TALIXDB_EXPORT DatabaseError : public std::runtime_error {
+public:
+    DatabaseError(const QString& context, const QString& backendMessage = {}, int backendCode = 0);
+
+    const QString& context() const { return m_context; }
+    // The backend's own text (SQLite's message, or the server's "ORA-20001: ..." text).
+    const QString& backendMessage() const { return m_backendMessage; }
+    int backendCode() const { return m_backendCode; }
+    // Context and backend message joined, as what() returns it.
+    QString text() const;
+
+private:
+    QString m_context;
+    QString m_backendMessage;
+    int m_backendCode = 0;
+};
+
+} // namespace talix::db

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "DbExport.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+
+namespace talix::db {
+
+// Opaque value from the engine's table of open connections. A host opens a connection and
+// hands the value to the module, which attaches it to its Database. 0 is never a handle.
+using ConnectionHandle = std::uintptr_t;
+
+class Statement;
+
+// A driver's live connection (one server session). Shared by every Database that works
+// through it; closed by the engine when its handle is closed.
+class TALIXDB_EXPORT Connection {
+public:
+    virtual ~Connection() = default;
+    virtual QString driverName() const = 0;
+    // Prepares one statement of the dialect the module writes (Oracle SQL). Throws DatabaseError.
+    virtual std::unique_ptr<Statement> prepare(const QString& sql) = 0;
+    virtual QString userName() const = 0;
+};
+
+// One prepared statement; the driver runs an anonymous block as a single unit.
+class TALIXDB_EXPORT Statement {
+public:
+    virtual ~Statement() = default;
+    virtual QStringList parameterNames() const = 0;          // as written, without ':'
+    virtual void bind(const QString& name, const QVariant& value, int fieldType) = 0;
+    virtual void execute() = 0;                               // runs; positions before the first row
+    virtual bool fetch() = 0;                                 // next row; false at the end
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int i) const = 0;              // as the server names it (upper case for unquoted aliases)
+    virtual int columnType(int i) const = 0;                  // a FieldType value
+    virtual QVariant value(int i) const = 0;                  // of the current row
+};
+
+namespace engine {
+// Opens a connection from "name=value" parameters (driver chosen by "DRIVER NAME"/"SERVER NAME";
+// the embedded default is SQLite over an ERP database folder). Throws DatabaseError.
+TALIXDB_EXPORT ConnectionHandle openConnection(const QStringList& params);
+// Closes the connection behind a handle; unknown or closed handles throw DatabaseError.
+TALIXDB_EXPORT void closeConnection(ConnectionHandle handle);
+TALIXDB_EXPORT bool isOpen(ConnectionHandle handle);
+// The connection behind a handle; unknown or closed handles throw DatabaseError (never crash).
+TALIXDB_EXPORT std::shared_ptr<Connection> connection(ConnectionHandle handle);
+} // namespace engine
+
+} // namespace talix::db
