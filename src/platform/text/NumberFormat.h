@@ -1,0 +1,32 @@
+#pragma once
+
+#include "TextExport.h"
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace talix::text {
+
+// Formats a number with a display format of the system's reports and grids.
+// A format has up to three sections separated by ';': positive, negative, zero. The
+// negative section prints the absolute value (its own literals, such as parentheses,
+// stand for the sign); without one, the positive section prints with a leading '-'.
+// A value that rounds to zero prints with the zero section, or the positive one.
+// Specifiers: '0' digit, '#' optional digit, '.' decimal point, ',' thousands grouping
+// (anywhere in the section), "E+0" / "E-0" scientific; '...' and "..." are literals,
+// every other character prints as itself. Separators come from formatSettings().
+// Rounding is half away from zero on the shortest decimal form of the value, so
+// 1.005 with two decimals prints 1.01. An empty format prints floatToStr(value).
+TALIXTEXT_EXPORT QString formatFloat(QStringView format, double value);
+
+// The default text of a number: the shortest digits that read back as the same double,
+// with the decimal separator of the settings ("12", "1234,5"); exponent form ("1E20",
+// "1,5E-7") outside 1E-4 .. 1E15.
+TALIXTEXT_EXPORT QString floatToStr(double value);
+
+// Reads a number written with the settings' decimal separator; leading and trailing
+// blanks are allowed, thousands separators are not. nullopt when the text is no number.
+TALIXTEXT_EXPORT std::optional<double> strToFloat(QStringView text);
+
+} // namespace talix::text
