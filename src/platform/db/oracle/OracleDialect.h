@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace talix::db::oracle {
+
+// What one Oracle SQL text becomes on SQLite.
+struct Translation {
+    QStringList statements;   // SQLite statements to run in order (bind names like :empresa / :1 preserved)
+    bool isBlock = false;     // came from an anonymous BEGIN ... END; block: run all statements as one unit
+    bool sensitive = false;   // holds a secret (SET ROLE ... IDENTIFIED BY): never put its text in an error or log
+};
+
+// Rewrites the Oracle SQL the module writes into SQLite SQL that means the same on a
+// connection prepared by installOracleRuntime(). Stateless between calls; one instance
+// may serve every statement of a connection.
+class OracleDialect {
+public:
+    // isRoutine answers whether a mangled routine name exists on the connection; it is asked
+    // at most once per distinct dotted name and translate() call. Without it no dotted name
+    // counts as a routine.
+    explicit OracleDialect(std::function<bool(const QString& mangledName)> isRoutine = {});
+
+    // Never throws for syntax it does not know: such text passes through unchanged and
+    // SQLite reports its own error.
+    Translation translate(const QString& oracleSql) const;
+
+    // {"TALIX","PKG_TALIX","GET_EMPRESA"} -> "talix__pkg_talix__get_empresa": the name under
+    // which the ERP registers a server routine as an SQLite function.
+    static QString mangleRoutineName(const QStringList& parts);
+
+private:
+    std::function<bool(const QString&)> isRoutine_;
+};
+
+} // namespace talix::db::oracle

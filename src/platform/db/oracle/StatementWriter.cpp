@@ -1,0 +1,510 @@
+#include "StatementWriter_p.h"
+
+#include <algorithm>
+
+namespace talix::db::oracle::detail {
+
+namespace {
+
+// Words that never stand for a value: they end an operand and cannot start one.
+constexpr QStringView reservedWords[] = {
+    u"ALL",     u"AND",       u"AS",        u"ASC",     u"BEGIN",   u"BETWEEN", u"BY",
+    u"CONNECT", u"CROSS",     u"DECLARE",   u"DELETE",  u"DESC",    u"DISTINCT", u"ELSE",
+    u"ESCAPE",  u"EXCEPT",    u"EXISTS",    u"FETCH",   u"FOR",     u"FROM",    u"FULL",
+    u"GROUP",   u"HAVING",    u"IN",        u"INNER",   u"INSERT",  u"INTERSECT", u"INTO",
+    u"IS",      u"JOIN",      u"LEFT",      u"LIKE",    u"LIMIT",   u"MINUS",   u"NATURAL",
+    u"NOT",     u"NULLS",     u"OFFSET",    u"ON",      u"OR",      u"ORDER",   u"OUTER",
+    u"OVER",    u"PARTITION", u"PRIOR",     u"RETURN",  u"RIGHT",   u"SELECT",  u"SET",
+    u"START",   u"THEN",      u"UNION",     u"UNIQUE",  u"UPDATE",  u"USING",   u"VALUES",
+    u"WHEN",    u"WHERE",     u"WITH",
+};
+
+bool isArithmetic(const Token& tk)
+{
+    return tk.kind == TokenKind::Operator
+        && (tk.text == u"+" || tk.text == u"-" || tk.text == u"*" || tk.text == u"/"
+            || tk.text == u"||" || tk.text == u"**");
+}
+
+bool isAdditive(const Token& tk)
+{
+    return tk.kind == TokenKind::Operator
+        && (tk.text == u"+" || tk.text == u"-" || tk.text == u"||");
+}
+
+bool isName(const Token& tk)
+{
+    return tk.kind == TokenKind::Identifier || tk.kind == TokenKind::QuotedIdentifier;
+}
+
+// Oracle built-ins whose SQLite stand-ins the runtime registers under another name.
+QString renamedFunction(const Token& tk)
+{
+    static constexpr std::pair<QStringView, QStringView> renames[] = {
+        {u"NVL", u"ora_nvl"},     {u"DECODE", u"ora_decode"}, {u"TO_CHAR", u"ora_to_char"},
+        {u"UPPER", u"ora_upper"}, {u"LOWER", u"ora_lower"},
+    };
+    for (const auto& [oracle, sqlite] : renames) {
+        if (tk.text.compare(oracle, Qt::CaseInsensitive) == 0)
+            return sqlite.toString();
+    }
+    return {};
+}
+
+} // namespace
+
+QString mangle(const QStringList& parts)
+{
+    return parts.join(QStringLiteral("__")).toLower();
+}
+
+StatementWriter::StatementWriter(const std::vector<Token>& tokens, const RoutineLookup& isRoutine)
+    : t_(tokens), match_(tokens.size(), -1), lookup_(isRoutine)
+{
+    std::vector<int> open;
+    for (int i = 0; i < size(); ++i) {
+        switch (t_[size_t(i)].kind) {
+        case TokenKind::OpenParen:
+            open.push_back(i);
+            break;
+        case TokenKind::CloseParen:
+            if (!open.empty()) {
+                match_[size_t(open.back())] = i;
+                match_[size_t(i)] = open.back();
+                open.pop_back();
+            }
+            break;
+        case TokenKind::OuterJoin:
+            anyOuterJoin_ = true;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+int StatementWriter::sig(int i, int end) const
+{
+    while (i < end && t_[size_t(i)].isTrivia())
+        ++i;
+    return std::min(i, end);
+}
+
+int StatementWriter::lastSig(int b, int e) const
+{
+    for (int i = e - 1; i >= b; --i) {
+        if (!t_[size_t(i)].isTrivia())
+            return i;
+    }
+    return -1;
+}
+
+int StatementWriter::step(int i) const
+{
+    if (t_[size_t(i)].kind == TokenKind::OpenParen && match_[size_t(i)] > i)
+        return match_[size_t(i)] + 1;
+    return i + 1;
+}
+
+bool StatementWriter::isReserved(const Token& tk) const
+{
+    if (tk.kind != TokenKind::Identifier)
+        return false;
+    return std::any_of(std::begin(reservedWords), std::end(reservedWords),
+                       [&](QStringView w) { return tk.text.compare(w, Qt::CaseInsensitive) == 0; });
+}
+
+bool StatementWriter::startsSubquery(int open) const
+{
+    const int close = match_[size_t(open)];
+    if (close < 0)
+        return false;
+    const int first = sig(open + 1, close);
+    return first < close && (at(first).isWord(u"SELECT") || at(first).isWord(u"WITH"));
+}
+
+QString StatementWriter::raw(int b, int e) const
+{
+    QString out;
+    for (int i = b; i < e; ++i)
+        out += t_[size_t(i)].text;
+    return out;
+}
+
+QStringList StatementWriter::dottedName(int first, int end, int* last) const
+{
+    QStringList parts;
+    int i = first;
+    *last = first;
+    bool quoted = false;
+    for (;;) {
+        quoted = quoted || at(i).kind != TokenKind::Identifier;
+        parts << at(i).text.toString();
+        *last = i;
+        const int dot = sig(i + 1, end);
+        if (dot >= end || at(dot).kind != TokenKind::Dot)
+            break;
+        const int next = sig(dot + 1, end);
+        if (next >= end || !isName(at(next)))
+            break;
+        i = next;
+    }
+    return quoted ? QStringList() : parts;
+}
+
+bool StatementWriter::isRoutine(const QStringList& parts)
+{
+    if (!lookup_ || parts.size() < 2)
+        return false;
+    const QString name = mangle(parts);
+    const auto known = routines_.constFind(name);
+    if (known != routines_.cend())
+        return known.value();
+    const bool answer = lookup_(name);
+    routines_.insert(name, answer);
+    return answer;
+}
+
+QString StatementWriter::level(int b, int e)
+{
+    const int first = sig(b, e);
+    const bool query = first < e && (at(first).isWord(u"SELECT") || at(first).isWord(u"WITH"));
+    if (!query)
+        return expression(b, e);
+    // A subquery keeps its own (+) markers even inside a condition that became an ON clause.
+    const int outerDrop = dropMarks_;
+    dropMarks_ = 0;
+    QString out;
+    if (!anyOuterJoin_) {
+        out = expression(b, e);
+    } else {
+        int partStart = b;
+        for (int i = first; i < e; i = nextSig(i, e)) {
+            const Token& tk = at(i);
+            if (i > first && (tk.isWord(u"UNION") || tk.isWord(u"INTERSECT") || tk.isWord(u"MINUS")
+                              || tk.isWord(u"EXCEPT"))) {
+                out += queryPart(partStart, i);
+                partStart = i;
+            }
+        }
+        out += queryPart(partStart, e);
+    }
+    dropMarks_ = outerDrop;
+    return out;
+}
+
+QString StatementWriter::queryPart(int b, int e)
+{
+    if (containsOwnOuterJoin(b, e)) {
+        QString out;
+        if (rewriteOuterJoins(b, e, out))
+            return out;
+    }
+    return expression(b, e);
+}
+
+bool StatementWriter::containsOwnOuterJoin(int b, int e) const
+{
+    for (int i = b; i < e; ++i) {
+        const Token& tk = at(i);
+        if (tk.kind == TokenKind::OuterJoin)
+            return true;
+        if (tk.kind == TokenKind::OpenParen && startsSubquery(i))
+            i = match_[size_t(i)];
+    }
+    return false;
+}
+
+QString StatementWriter::expression(int b, int e)
+{
+    QString out;
+    if (b < e)
+        out.reserve(int(at(e - 1).offset + at(e - 1).text.size() - at(b).offset) + 16);
+    int prev = -1;
+    int i = b;
+    while (i < e) {
+        const Token& tk = at(i);
+        if (tk.isTrivia()) {
+            out += tk.text;
+            ++i;
+            continue;
+        }
+        if (canStartOperand(prev) && isOperandStart(i)) {
+            Chain chain;
+            if (parseChain(i, e, chain) && chain.hasConcat()) {
+                out += renderChain(chain);
+                prev = chain.last;
+                i = chain.last + 1;
+                continue;
+            }
+        }
+        i = writeToken(i, e, prev, out);
+    }
+    return out;
+}
+
+QString StatementWriter::trimmedExpression(int b, int e)
+{
+    const int first = sig(b, e);
+    const int last = lastSig(b, e);
+    if (first >= e || last < first)
+        return {};
+    return expression(first, last + 1);
+}
+
+int StatementWriter::writeToken(int i, int end, int& prev, QString& out)
+{
+    const Token& tk = at(i);
+    const int prevIndex = prev;
+    prev = i;
+    switch (tk.kind) {
+    case TokenKind::OpenParen: {
+        const int close = match_[size_t(i)];
+        if (close < 0 || close >= end) {
+            out += tk.text;
+            return i + 1;
+        }
+        out += u'(';
+        out += level(i + 1, close);
+        out += u')';
+        prev = close;
+        return close + 1;
+    }
+    case TokenKind::OuterJoin:
+        if (dropMarks_ == 0)
+            out += tk.text;
+        return i + 1;
+    case TokenKind::Identifier:
+        break;
+    default:
+        out += tk.text;
+        return i + 1;
+    }
+
+    const bool qualified = prevIndex >= 0 && at(prevIndex).kind == TokenKind::Dot;
+    if (qualified) {
+        out += tk.text;
+        return i + 1;
+    }
+    int last = i;
+    const QStringList parts = dottedName(i, end, &last);
+    if (last > i) {
+        if (isRoutine(parts)) {
+            out += mangle(parts);
+            const int open = sig(last + 1, end);
+            const int close = open < end && at(open).kind == TokenKind::OpenParen ? match_[size_t(open)] : -1;
+            if (close > open && close < end) {
+                out += u'(' + level(open + 1, close) + u')';
+                prev = close;
+                return close + 1;
+            }
+            out += QStringLiteral("()");
+            prev = last;
+            return last + 1;
+        }
+        out += raw(i, last + 1);
+        prev = last;
+        return last + 1;
+    }
+
+    const int next = sig(i + 1, end);
+    const bool call = next < end && at(next).kind == TokenKind::OpenParen;
+    const bool afterAs = prevIndex >= 0 && at(prevIndex).isWord(u"AS");
+    if (call) {
+        const QString renamed = renamedFunction(tk);
+        out += renamed.isEmpty() ? tk.text.toString() : renamed;
+    } else if (tk.isWord(u"SYSDATE") && !afterAs) {
+        out += QStringLiteral("ora_sysdate()");
+    } else if (tk.isWord(u"USER") && !afterAs) {
+        out += QStringLiteral("ora_user()");
+    } else if (tk.isWord(u"MINUS") && next < end
+               && (at(next).isWord(u"SELECT") || at(next).kind == TokenKind::OpenParen)
+               && (prevIndex < 0 || isOperandEnd(prevIndex))) {
+        out += QStringLiteral("EXCEPT");
+    } else {
+        out += tk.text;
+    }
+    return i + 1;
+}
+
+// --- || chains -------------------------------------------------------------------------
+// Oracle treats a null operand of || as an empty text, SQLite makes the whole result null.
+// A chain of additive operators (+, -, || share one precedence level in Oracle, evaluated
+// left to right) is parsed into its operands and rewritten with ora_concat().
+
+bool StatementWriter::Chain::hasConcat() const
+{
+    return std::any_of(ops.begin(), ops.end(), [](QStringView op) { return op == u"||"; });
+}
+
+bool StatementWriter::isOperandEnd(int i) const
+{
+    const Token& tk = at(i);
+    switch (tk.kind) {
+    case TokenKind::String:
+    case TokenKind::Number:
+    case TokenKind::Bind:
+    case TokenKind::QuotedIdentifier:
+    case TokenKind::CloseParen:
+    case TokenKind::OuterJoin:
+        return true;
+    case TokenKind::Identifier:
+        return !isReserved(tk);
+    default:
+        return false;
+    }
+}
+
+bool StatementWriter::canStartOperand(int prev) const
+{
+    if (prev < 0)
+        return true;
+    const Token& tk = at(prev);
+    return !isOperandEnd(prev) && tk.kind != TokenKind::Dot && !isArithmetic(tk);
+}
+
+bool StatementWriter::isOperandStart(int i) const
+{
+    const Token& tk = at(i);
+    switch (tk.kind) {
+    case TokenKind::String:
+    case TokenKind::Number:
+    case TokenKind::Bind:
+    case TokenKind::QuotedIdentifier:
+    case TokenKind::OpenParen:
+        return true;
+    case TokenKind::Identifier:
+        return !isReserved(tk) || tk.isWord(u"CASE");
+    case TokenKind::Operator:
+        return tk.text == u"+" || tk.text == u"-";
+    default:
+        return false;
+    }
+}
+
+bool StatementWriter::parseChain(int i, int end, Chain& chain) const
+{
+    int last = parseTerm(i, end);
+    if (last < 0)
+        return false;
+    chain.terms.emplace_back(i, last + 1);
+    for (;;) {
+        const int op = sig(last + 1, end);
+        if (op >= end || !isAdditive(at(op)))
+            break;
+        const int next = sig(op + 1, end);
+        if (next >= end)
+            return false;
+        const int termLast = parseTerm(next, end);
+        if (termLast < 0)
+            return false;
+        chain.ops.push_back(at(op).text);
+        chain.terms.emplace_back(next, termLast + 1);
+        last = termLast;
+    }
+    chain.last = last;
+    return true;
+}
+
+int StatementWriter::parseTerm(int i, int end) const
+{
+    int last = parseFactor(i, end);
+    while (last >= 0) {
+        const int op = sig(last + 1, end);
+        if (op >= end || !(at(op).isOperator(u"*") || at(op).isOperator(u"/")))
+            break;
+        last = parseFactor(sig(op + 1, end), end);
+    }
+    return last;
+}
+
+int StatementWriter::parseFactor(int i, int end) const
+{
+    while (i < end && (at(i).isOperator(u"+") || at(i).isOperator(u"-")))
+        i = sig(i + 1, end);
+    if (i >= end)
+        return -1;
+    const Token& tk = at(i);
+    switch (tk.kind) {
+    case TokenKind::String:
+    case TokenKind::Number:
+    case TokenKind::Bind:
+        return i;
+    case TokenKind::OpenParen: {
+        const int close = match_[size_t(i)];
+        return close > i && close < end ? close : -1;
+    }
+    case TokenKind::Identifier:
+        if (tk.isWord(u"CASE")) {
+            int depth = 0;
+            for (int j = i; j < end; j = nextSig(j, end)) {
+                if (at(j).isWord(u"CASE"))
+                    ++depth;
+                else if (at(j).isWord(u"END") && --depth == 0)
+                    return j;
+            }
+            return -1;
+        }
+        if (isReserved(tk))
+            return -1;
+        [[fallthrough]];
+    case TokenKind::QuotedIdentifier: {
+        int last = i;
+        for (;;) {
+            const int dot = sig(last + 1, end);
+            if (dot >= end || at(dot).kind != TokenKind::Dot)
+                break;
+            const int next = sig(dot + 1, end);
+            if (next >= end || !isName(at(next)))
+                break;
+            last = next;
+        }
+        int open = sig(last + 1, end);
+        if (open < end && at(open).kind == TokenKind::OpenParen) {
+            const int close = match_[size_t(open)];
+            if (close < open || close >= end)
+                return -1;
+            last = close;
+            // An analytic call: f(x) OVER (...)
+            const int over = sig(last + 1, end);
+            if (over < end && at(over).isWord(u"OVER")) {
+                open = sig(over + 1, end);
+                if (open >= end || at(open).kind != TokenKind::OpenParen || match_[size_t(open)] < open
+                    || match_[size_t(open)] >= end)
+                    return -1;
+                last = match_[size_t(open)];
+            }
+        }
+        return last;
+    }
+    default:
+        return -1;
+    }
+}
+
+QString StatementWriter::renderChain(const Chain& chain)
+{
+    QString value = trimmedExpression(chain.terms[0].first, chain.terms[0].second);
+    QStringList operands;
+    auto closeConcat = [&] {
+        if (!operands.isEmpty()) {
+            value = QStringLiteral("ora_concat(") + operands.join(QStringLiteral(", ")) + u')';
+            operands.clear();
+        }
+    };
+    for (size_t k = 0; k < chain.ops.size(); ++k) {
+        const QString operand = trimmedExpression(chain.terms[k + 1].first, chain.terms[k + 1].second);
+        if (chain.ops[k] == u"||") {
+            if (operands.isEmpty())
+                operands << value;
+            operands << operand;
+        } else {
+            closeConcat();
+            value += u' ' + chain.ops[k].toString() + u' ' + operand;
+        }
+    }
+    closeConcat();
+    return value;
+}
+
+} // namespace talix::db::oracle::detail

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Tokenizer.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace talix::db::oracle::detail {
+
+using RoutineLookup = std::function<bool(const QString& mangledName)>;
+
+// Writes the SQLite form of one tokenized Oracle text. Ranges are half-open token index
+// ranges [b, e); a "level" is the inside of one pair of parentheses (or the whole statement)
+// and is walked without entering nested groups. One writer serves one translate() call.
+class StatementWriter {
+public:
+    StatementWriter(const std::vector<Token>& tokens, const RoutineLookup& isRoutine);
+
+    int size() const { return int(t_.size()); }
+    const Token& at(int i) const { return t_[size_t(i)]; }
+    // The index of the ')' closing the '(' at `open`, or -1 when the text leaves it open.
+    int closing(int open) const { return match_[size_t(open)]; }
+
+    // First significant (non-blank, non-comment) token at or after i, or `end`.
+    int sig(int i, int end) const;
+    // Last significant token in [b, e), or -1.
+    int lastSig(int b, int e) const;
+    // The token after i at the same level: past the whole group when i opens one.
+    int step(int i) const;
+    // Next significant token after i at the same level, or `end`.
+    int nextSig(int i, int end) const { return sig(step(i), end); }
+    bool isReserved(const Token& tk) const;
+    bool startsSubquery(int open) const;
+
+    QString raw(int b, int e) const;
+    // A parenthesis level: a query gets its (+) joins rewritten; anything else is an expression.
+    QString level(int b, int e);
+    // Everything but the (+) joins: functions, built-ins, routine names, || chains, nested levels.
+    QString expression(int b, int e);
+    // expression() of [b, e) without the blanks and comments at either end.
+    QString trimmedExpression(int b, int e);
+
+    // Unquoted parts of a dotted name starting at `first`; `last` receives the index of its
+    // final part. Empty when a part is quoted.
+    QStringList dottedName(int first, int end, int* last) const;
+    bool isRoutine(const QStringList& parts);
+
+private:
+    struct Chain {
+        std::vector<std::pair<int, int>> terms; // token ranges of the operands
+        std::vector<QStringView> ops;           // + - || between them
+        int last = -1;                          // last token of the chain
+        bool hasConcat() const;
+    };
+
+    int writeToken(int i, int end, int& prev, QString& out);
+    bool canStartOperand(int prev) const;
+    bool isOperandStart(int i) const;
+    bool isOperandEnd(int i) const;
+    bool parseChain(int i, int end, Chain& chain) const;
+    int parseTerm(int i, int end) const;
+    int parseFactor(int i, int end) const;
+    QString renderChain(const Chain& chain);
+
+    QString queryPart(int b, int e);
+    bool containsOwnOuterJoin(int b, int e) const;
+    // Turns the (+) conditions of one SELECT into LEFT JOINs (OuterJoin.cpp). False, with
+    // nothing written, when the query has a shape it does not handle.
+    bool rewriteOuterJoins(int b, int e, QString& out);
+
+    const std::vector<Token>& t_;
+    std::vector<int> match_;
+    const RoutineLookup& lookup_;
+    QHash<QString, bool> routines_;   // answers of lookup_ during this call
+    bool anyOuterJoin_ = false;
+    int dropMarks_ = 0;               // > 0 while writing conditions that became ON clauses
+};
+
+// Lower-cased and joined by "__": the SQLite function name of a server routine.
+QString mangle(const QStringList& parts);
+
+} // namespace talix::db::oracle::detail
