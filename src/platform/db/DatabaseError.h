@@ -12,19 +12,25 @@ namespace talix::db {
 // the server's text can be shown or translated untouched.
 class TALIXDB_EXPORT DatabaseError : public std::runtime_error {
 public:
-    DatabaseError(const QString& context, const QString& backendMessage = {}, int backendCode = 0);
+    DatabaseError(const QString& context, const QString& backendMessage = {}, int backendCode = 0,
+                  const QString& statement = {});
 
     const QString& context() const { return m_context; }
     // The backend's own text (SQLite's message, or the server's "ORA-20001: ..." text).
     const QString& backendMessage() const { return m_backendMessage; }
     int backendCode() const { return m_backendCode; }
-    // Context and backend message joined, as what() returns it.
+    // The SQL text that failed, as the caller wrote it; empty when none or when the
+    // statement carries a secret (a role password).
+    const QString& statement() const { return m_statement; }
+    // Context and backend message joined, then the statement on a line of its own; what()
+    // returns the same text.
     QString text() const;
 
 private:
     QString m_context;
     QString m_backendMessage;
     int m_backendCode = 0;
+    QString m_statement;
 };
 
 } // namespace talix::db

@@ -24,6 +24,9 @@ public:
     // Prepares one statement of the dialect the module writes (Oracle SQL). Throws DatabaseError.
     virtual std::unique_ptr<Statement> prepare(const QString& sql) = 0;
     virtual QString userName() const = 0;
+    // The backend's own connection object (sqlite3* for the SQLite driver), for tools and
+    // tests that must reach the backend directly; null when the driver has none.
+    virtual void* nativeHandle() const { return nullptr; }
 };
 
 // One prepared statement; the driver runs an anonymous block as a single unit.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace talix::db::values {
+
+// Dates travel to and from the database as 'YYYY-MM-DD HH:MM:SS' text in local time.
+QString dateTimeToDb(const QDateTime& dt);
+// Accepts 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS[.fff]]' and the same with a 'T'; nullopt otherwise.
+std::optional<QDateTime> dateTimeFromDb(QStringView text);
+
+// A date-time as a day count from 1899-12-30 with the time of day as the fraction,
+// the way the module compares clocks ("more than 0.125 day apart").
+double dateTimeToDays(const QDateTime& dt);
+QDateTime daysToDateTime(double days);
+
+// Display text of values, following the process format settings.
+QString floatText(double v);
+QString dateTimeText(const QDateTime& dt);
+// Text typed or stored as a number: the process format first, then the C format.
+std::optional<double> parseFloat(const QString& text);
+
+} // namespace talix::db::values

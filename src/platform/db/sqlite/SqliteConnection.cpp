@@ -1,0 +1,247 @@
+#include "SqliteDriver_p.h"
+
+#include "../DatabaseError.h"
+#include "../Logging_p.h"
+#include "SqliteHandle_p.h"
+#include "SqliteStatement_p.h"
+
+#include "OracleDialect.h"
+#include "OracleRuntime.h"
+#include "text/NameValueList.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QUrl>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace talix::db::sqlite {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+constexpr char kExtensionEntryPoint[] = "sqlite3_talixerpserver_init";
+constexpr char kExtensionFileName[] = "libtalixerp_server.so";
+
+class SqliteConnection final : public Connection {
+public:
+    SqliteConnection(std::shared_ptr<Handle> handle, std::shared_ptr<oracle::OracleSession> session,
+                     std::shared_ptr<const QSet<QString>> routines)
+        : m_handle(std::move(handle))
+        , m_session(std::move(session))
+        , m_routines(std::move(routines))
+        , m_dialect([routines = m_routines](const QString& mangled) {
+            return routines->contains(mangled.toLower());
+        })
+    {
+    }
+
+    QString driverName() const override { return QStringLiteral("SQLITE"); }
+    QString userName() const override { return m_session->userName; }
+    void* nativeHandle() const override { return m_handle->db; }
+
+    std::unique_ptr<Statement> prepare(const QString& sql) override
+    {
+        oracle::Translation t;
+        try {
+            t = m_dialect.translate(sql);
+        } catch (const DatabaseError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw DatabaseError(QString(), QString::fromUtf8(e.what()), 0, sql);
+        }
+        return std::make_unique<SqliteStatement>(m_handle, sql, t.statements, t.isBlock, t.sensitive);
+    }
+
+private:
+    std::shared_ptr<Handle> m_handle;
+    std::shared_ptr<oracle::OracleSession> m_session;
+    std::shared_ptr<const QSet<QString>> m_routines;
+    oracle::OracleDialect m_dialect;
+};
+
+QString errorText(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// Write bits are checked as well as access(): the engine may run as root, for whom
+// access() grants writing to a file that nobody is meant to change.
+bool isWritable(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0)
+        return false;
+    return (st.st_mode & 0222) != 0 && ::access(native.constData(), W_OK) == 0;
+}
+
+QString libraryDirectory()
+{
+    Dl_info info {};
+    if (dladdr(reinterpret_cast<void*>(&openConnection), &info) == 0 || !info.dli_fname)
+        return {};
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+}
+
+QString serverExtensionPath()
+{
+    const QByteArray fromEnv = qgetenv("TALIX_SERVER_EXTENSION");
+    if (!fromEnv.isEmpty())
+        return QString::fromLocal8Bit(fromEnv);
+    const QString dir = libraryDirectory();
+    return dir.isEmpty() ? QString() : dir + u'/' + QLatin1String(kExtensionFileName);
+}
+
+void attachFolder(sqlite3* db, const QString& folder, const QString& context)
+{
+    const QDir dir(folder);
+    if (folder.trimmed().isEmpty())
+        throw DatabaseError(context, QStringLiteral("no database folder given (parameter SERVER NAME)"));
+    if (!dir.exists())
+        throw DatabaseError(context, QStringLiteral("the folder does not exist"));
+    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        throw DatabaseError(context, QStringLiteral("the folder holds no .db files"));
+
+    const bool folderWritable = isWritable(dir.absolutePath());
+    for (const QFileInfo& file : files) {
+        const QString path = file.absoluteFilePath();
+        const QString schema = file.completeBaseName();
+        if (::access(QFile::encodeName(path).constData(), R_OK) != 0)
+            throw DatabaseError(context, QStringLiteral("the file '%1' cannot be read").arg(file.fileName()));
+        // A file we may not change is attached read-only, so writes fail with SQLite's
+        // plain "readonly database" message instead of a journal error.
+        const bool readOnly = !folderWritable || !isWritable(path);
+        const QString uri = QStringLiteral("file:") + QString::fromUtf8(QUrl::toPercentEncoding(path, "/"))
+                            + (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw"));
+
+        sqlite3_stmt* attach = nullptr;
+        if (sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS ?2", -1, &attach, nullptr) != SQLITE_OK)
+            throw DatabaseError(context, errorText(db), sqlite3_extended_errcode(db));
+        const QByteArray uriBytes = uri.toUtf8();
+        const QByteArray schemaBytes = schema.toUtf8();
+        sqlite3_bind_text(attach, 1, uriBytes.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(attach, 2, schemaBytes.constData(), -1, SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(attach);
+        sqlite3_finalize(attach);
+        if (rc != SQLITE_DONE)
+            throw DatabaseError(context, QStringLiteral("attaching '%1': %2").arg(file.fileName(), errorText(db)),
+                                sqlite3_extended_errcode(db));
+
+        // ATTACH does not read the file; reading its schema now turns a damaged or foreign
+        // file into an error that names it.
+        const QByteArray probe = "SELECT count(*) FROM \"" + QByteArray(schemaBytes).replace('"', "\"\"")
+                                 + "\".sqlite_master";
+        char* error = nullptr;
+        if (sqlite3_exec(db, probe.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(error ? error : "unknown error");
+            sqlite3_free(error);
+            throw DatabaseError(context, QStringLiteral("reading '%1': %2").arg(file.fileName(), message),
+                                sqlite3_extended_errcode(db));
+        }
+        if (readOnly)
+            qCInfo(lcTalixDb) << "attached read-only:" << path;
+    }
+}
+
+void loadServerExtension(sqlite3* db, const QString& context)
+{
+    const QString path = serverExtensionPath();
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        qCDebug(lcTalixDb) << "no server extension at" << path;
+        return;
+    }
+    // Extension loading is open only for this one call, so SQL text can never load code.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 1, nullptr);
+    char* error = nullptr;
+    const int rc = sqlite3_load_extension(db, QFile::encodeName(path).constData(), kExtensionEntryPoint, &error);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "unknown error");
+        sqlite3_free(error);
+        throw DatabaseError(context, QStringLiteral("loading the server extension '%1': %2").arg(path, message), rc);
+    }
+}
+
+QSet<QString> functionNames(sqlite3* db)
+{
+    QSet<QString> names;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_function_list", -1, &stmt, nullptr) != SQLITE_OK)
+        return names;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        names.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))).toLower());
+    sqlite3_finalize(stmt);
+    return names;
+}
+
+// The server decides who the user is; the password never travels into an error text.
+QString logOn(sqlite3* db, const QString& user, const QString& password)
+{
+    const QString context = QStringLiteral("Logging on as '%1'").arg(user);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT server_logon(?1, ?2)", -1, &stmt, nullptr) != SQLITE_OK)
+        throw DatabaseError(context, errorText(db), sqlite3_extended_errcode(db));
+    const QByteArray u = user.toUtf8();
+    const QByteArray p = password.toUtf8();
+    sqlite3_bind_text(stmt, 1, u.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 2, p.constData(), -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW) {
+        QString message = errorText(db);
+        const int code = sqlite3_extended_errcode(db);
+        sqlite3_finalize(stmt);
+        if (!password.isEmpty())
+            message.replace(password, QStringLiteral("****"));
+        throw DatabaseError(context, message, code);
+    }
+    const bool isNull = sqlite3_column_type(stmt, 0) == SQLITE_NULL;
+    const QString canonical = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    if (isNull || canonical.isEmpty())
+        throw DatabaseError(context, QStringLiteral("the server returned no user name"));
+    return canonical;
+}
+
+} // namespace
+
+std::shared_ptr<Connection> openConnection(const QStringList& params)
+{
+    const text::NameValueList settings(params);
+    const QString folder = settings.value(u"SERVER NAME");
+    const QString context = QStringLiteral("Opening the database folder '%1'").arg(folder);
+
+    auto handle = std::make_shared<Handle>();
+    const int rc = sqlite3_open_v2(":memory:", &handle->db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK)
+        throw DatabaseError(context, handle->db ? errorText(handle->db) : QStringLiteral("out of memory"), rc);
+    sqlite3_extended_result_codes(handle->db, 1);
+    sqlite3_busy_timeout(handle->db, kBusyTimeoutMs);
+
+    attachFolder(handle->db, folder, context);
+
+    auto session = std::make_shared<oracle::OracleSession>();
+    session->clock = [] { return QDateTime::currentDateTime(); };
+    try {
+        oracle::installOracleRuntime(handle->db, session);
+    } catch (const std::exception& e) {
+        throw DatabaseError(context, QStringLiteral("installing the Oracle runtime: %1").arg(QString::fromUtf8(e.what())));
+    }
+    loadServerExtension(handle->db, context);
+    auto routines = std::make_shared<const QSet<QString>>(functionNames(handle->db));
+
+    const QString user = settings.value(u"USER NAME");
+    if (routines->contains(QStringLiteral("server_logon")))
+        session->userName = logOn(handle->db, user, settings.value(u"PASSWORD"));
+    else
+        session->userName = user.toUpper();
+
+    return std::make_shared<SqliteConnection>(std::move(handle), std::move(session), std::move(routines));
+}
+
+} // namespace talix::db::sqlite

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "../Engine.h"
+
+#include <QStringList>
+#include <memory>
+
+namespace talix::db::sqlite {
+
+// Opens a connection over an ERP database folder: an in-memory main database with every
+// *.db file of the folder attached under its base name, the Oracle runtime installed and
+// the ERP's server extension loaded when it is there. Throws DatabaseError.
+std::shared_ptr<Connection> openConnection(const QStringList& params);
+
+} // namespace talix::db::sqlite

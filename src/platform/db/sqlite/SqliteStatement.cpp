@@ -1,0 +1,414 @@
+#include "SqliteStatement_p.h"
+
+#include "../DatabaseError.h"
+#include "../Logging_p.h"
+#include "../SqlScan_p.h"
+#include "../Values_p.h"
+
+#include <QByteArray>
+#include <QDateTime>
+
+#include <cmath>
+
+namespace talix::db::sqlite {
+
+namespace {
+
+// Oracle column types as SQLite keeps them in the declared type of a column.
+FieldType typeFromDeclaration(const char* decl)
+{
+    if (!decl || !*decl)
+        return FieldType::Unknown;
+    const QByteArray d = QByteArray(decl).toUpper();
+    if (d.contains("CHAR") || d.contains("TEXT") || d.contains("CLOB"))
+        return FieldType::String;
+    if (d.contains("BLOB"))
+        return FieldType::Blob;
+    if (d.contains("DATE") || d.contains("TIME"))
+        return FieldType::DateTime;
+    for (const char* numeric : {"NUMBER", "NUMERIC", "FLOAT", "DECIMAL", "INT", "REAL", "DOUBLE"})
+        if (d.contains(numeric))
+            return FieldType::Float;
+    return FieldType::Unknown;
+}
+
+FieldType typeFromStorage(int storageClass)
+{
+    switch (storageClass) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return FieldType::Float;
+    case SQLITE_TEXT:
+        return FieldType::String;
+    case SQLITE_BLOB:
+        return FieldType::Blob;
+    default:
+        return FieldType::Unknown;
+    }
+}
+
+QString columnText(sqlite3_stmt* stmt, int i)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, i));
+}
+
+QByteArray columnBytes(sqlite3_stmt* stmt, int i)
+{
+    const void* blob = sqlite3_column_blob(stmt, i);
+    return QByteArray(static_cast<const char*>(blob), sqlite3_column_bytes(stmt, i));
+}
+
+// True when only blanks, comments and semicolons are left.
+bool onlyTrivia(const char* p, const char* end)
+{
+    while (p < end) {
+        if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == ';') {
+            ++p;
+        } else if (p + 1 < end && p[0] == '-' && p[1] == '-') {
+            while (p < end && *p != '\n')
+                ++p;
+        } else if (p + 1 < end && p[0] == '/' && p[1] == '*') {
+            p += 2;
+            while (p + 1 < end && !(p[0] == '*' && p[1] == '/'))
+                ++p;
+            p += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+SqliteStatement::SqliteStatement(std::shared_ptr<Handle> handle, QString oracleSql,
+                                 QStringList statements, bool isBlock, bool sensitive)
+    : m_handle(std::move(handle))
+    , m_oracleSql(std::move(oracleSql))
+    , m_statements(std::move(statements))
+    , m_isBlock(isBlock)
+    , m_sensitive(sensitive)
+    , m_quotedIdentifiers(sqlscan::quotedIdentifiers(m_oracleSql))
+{
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    finalizeCursor();
+}
+
+QStringList SqliteStatement::parameterNames() const
+{
+    return sqlscan::parameterNames(m_oracleSql);
+}
+
+void SqliteStatement::bind(const QString& name, const QVariant& value, int fieldType)
+{
+    m_binds.insert(name.toLower(), Bound{value, FieldType(fieldType)});
+}
+
+void SqliteStatement::fail(int rc, bool atPrepare, sqlite3_stmt* toFinalize) const
+{
+    QString message = QString::fromUtf8(sqlite3_errmsg(m_handle->db));
+    const int code = sqlite3_extended_errcode(m_handle->db);
+    if (toFinalize)
+        sqlite3_finalize(toFinalize);
+    if (m_sensitive && atPrepare) {
+        // SQLite quotes the text near a syntax error, which may be the secret itself.
+        message = QStringLiteral("the statement could not be prepared (its text is not shown)");
+    }
+    Q_UNUSED(rc);
+    throw DatabaseError(QString(), message, code, m_sensitive ? QString() : m_oracleSql);
+}
+
+void SqliteStatement::exec(const QByteArray& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(m_handle->db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "unknown error");
+        sqlite3_free(error);
+        throw DatabaseError(QString(), message, sqlite3_extended_errcode(m_handle->db));
+    }
+}
+
+void SqliteStatement::bindAll(sqlite3_stmt* stmt)
+{
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i) {
+        const char* rawName = sqlite3_bind_parameter_name(stmt, i);
+        if (!rawName) {
+            sqlite3_finalize(stmt);
+            throw DatabaseError(QString(), QStringLiteral("unnamed parameter '?' in the statement"), 0,
+                                m_sensitive ? QString() : m_oracleSql);
+        }
+        const QString name = QString::fromUtf8(rawName + 1);
+        const auto it = m_binds.constFind(name.toLower());
+        if (it == m_binds.cend() || (it->type == FieldType::Unknown && it->value.isNull())) {
+            sqlite3_finalize(stmt);
+            throw DatabaseError(QStringLiteral("No value for parameter '%1'").arg(name));
+        }
+        const QVariant& v = it->value;
+        int rc = SQLITE_OK;
+        FieldType type = it->type;
+        if (type == FieldType::Unknown) {
+            switch (v.typeId()) {
+            case QMetaType::Double:
+            case QMetaType::Float:
+                type = FieldType::Float;
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Bool:
+                type = FieldType::Integer;
+                break;
+            case QMetaType::QDateTime:
+            case QMetaType::QDate:
+                type = FieldType::DateTime;
+                break;
+            case QMetaType::QByteArray:
+                type = FieldType::Blob;
+                break;
+            default:
+                type = FieldType::String;
+            }
+        }
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, i);
+        } else if (type == FieldType::Float || type == FieldType::Integer) {
+            std::optional<double> number;
+            if (v.typeId() == QMetaType::QString) {
+                number = values::parseFloat(v.toString());
+            } else {
+                bool ok = false;
+                const double d = v.toDouble(&ok);
+                if (ok)
+                    number = d;
+            }
+            if (!number) {
+                sqlite3_finalize(stmt);
+                throw DatabaseError(QStringLiteral("Parameter '%1': '%2' is not a valid number")
+                                        .arg(name, v.toString()));
+            }
+            if (type == FieldType::Integer)
+                rc = sqlite3_bind_int64(stmt, i, sqlite3_int64(std::llround(*number)));
+            else
+                rc = sqlite3_bind_double(stmt, i, *number);
+        } else if (type == FieldType::DateTime) {
+            const QDateTime dt = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+            if (!dt.isValid()) {
+                sqlite3_finalize(stmt);
+                throw DatabaseError(QStringLiteral("Parameter '%1': '%2' is not a valid date and time")
+                                        .arg(name, v.toString()));
+            }
+            const QByteArray text = values::dateTimeToDb(dt).toUtf8();
+            rc = sqlite3_bind_text(stmt, i, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        } else if (type == FieldType::Blob) {
+            const QByteArray bytes = v.toByteArray();
+            rc = sqlite3_bind_blob(stmt, i, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        } else {
+            const QByteArray text = v.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt, i, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            fail(rc, false, stmt);
+    }
+}
+
+void SqliteStatement::runToEnd(sqlite3_stmt* stmt)
+{
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc, false, stmt);
+    sqlite3_finalize(stmt);
+}
+
+void SqliteStatement::runStatements(bool keepLastAsCursor)
+{
+    for (qsizetype s = 0; s < m_statements.size(); ++s) {
+        const QByteArray sql = m_statements[s].toUtf8();
+        const char* tail = sql.constData();
+        const char* const end = tail + sql.size();
+        while (tail < end && !onlyTrivia(tail, end)) {
+            sqlite3_stmt* stmt = nullptr;
+            const char* next = nullptr;
+            const int rc = sqlite3_prepare_v3(m_handle->db, tail, int(end - tail), 0, &stmt, &next);
+            if (rc != SQLITE_OK)
+                fail(rc, true, stmt);
+            tail = next;
+            if (!stmt)
+                continue;
+            bindAll(stmt);
+            const bool last = s == m_statements.size() - 1 && onlyTrivia(tail, end);
+            if (last && keepLastAsCursor) {
+                m_cursor = stmt;
+                describeColumns();
+                const int step = sqlite3_step(stmt);
+                if (step == SQLITE_ROW) {
+                    m_rowPending = true;
+                    m_done = false;
+                } else if (step == SQLITE_DONE) {
+                    m_done = true;
+                } else {
+                    m_done = true;
+                    fail(step, false);
+                }
+                return;
+            }
+            runToEnd(stmt);
+        }
+    }
+}
+
+void SqliteStatement::describeColumns()
+{
+    const int count = sqlite3_column_count(m_cursor);
+    m_columnNames.clear();
+    m_declaredTypes.clear();
+    for (int i = 0; i < count; ++i) {
+        // Oracle folds unquoted names to capitals and keeps quoted ones as written.
+        const QString name = QString::fromUtf8(sqlite3_column_name(m_cursor, i));
+        m_columnNames.append(m_quotedIdentifiers.contains(name) ? name : name.toUpper());
+        m_declaredTypes.push_back(typeFromDeclaration(sqlite3_column_decltype(m_cursor, i)));
+    }
+}
+
+void SqliteStatement::finalizeCursor()
+{
+    if (m_cursor) {
+        sqlite3_finalize(m_cursor);
+        m_cursor = nullptr;
+    }
+    m_rowPending = false;
+    m_onRow = false;
+    m_done = true;
+}
+
+void SqliteStatement::execute()
+{
+    finalizeCursor();
+    m_columnNames.clear();
+    m_declaredTypes.clear();
+    qCDebug(lcTalixDb).noquote() << "executing" << (m_sensitive ? QStringList{QStringLiteral("<withheld>")} : m_statements);
+    if (!m_isBlock) {
+        runStatements(true);
+        return;
+    }
+    // A block is one unit: either every statement of it takes effect or none does.
+    const QByteArray savepoint = "talix_block_" + QByteArray::number(++m_handle->savepointDepth);
+    try {
+        exec("SAVEPOINT " + savepoint);
+        runStatements(false);
+    } catch (...) {
+        try {
+            exec("ROLLBACK TO " + savepoint);
+            exec("RELEASE " + savepoint);
+        } catch (const DatabaseError& e) {
+            qCWarning(lcTalixDb) << "rolling back a failed block:" << e.what();
+        }
+        --m_handle->savepointDepth;
+        throw;
+    }
+    --m_handle->savepointDepth;
+    exec("RELEASE " + savepoint);
+}
+
+bool SqliteStatement::fetch()
+{
+    if (m_rowPending) {
+        m_rowPending = false;
+        m_onRow = true;
+        return true;
+    }
+    m_onRow = false;
+    if (m_done || !m_cursor)
+        return false;
+    const int rc = sqlite3_step(m_cursor);
+    if (rc == SQLITE_ROW) {
+        m_onRow = true;
+        return true;
+    }
+    m_done = true;
+    if (rc != SQLITE_DONE)
+        fail(rc, false);
+    return false;
+}
+
+int SqliteStatement::columnCount() const
+{
+    return int(m_columnNames.size());
+}
+
+QString SqliteStatement::columnName(int i) const
+{
+    return m_columnNames.value(i);
+}
+
+int SqliteStatement::columnType(int i) const
+{
+    if (i < 0 || i >= columnCount())
+        return int(FieldType::Unknown);
+    if (m_declaredTypes[size_t(i)] != FieldType::Unknown)
+        return int(m_declaredTypes[size_t(i)]);
+    // An expression has no declared type: the value of the row at hand tells.
+    if (m_cursor && (m_rowPending || m_onRow))
+        return int(typeFromStorage(sqlite3_column_type(m_cursor, i)));
+    return int(FieldType::Unknown);
+}
+
+QVariant SqliteStatement::value(int i) const
+{
+    if (!m_cursor || !m_onRow || i < 0 || i >= columnCount())
+        return {};
+    // The storage class must be read before any conversion changes it.
+    const int storage = sqlite3_column_type(m_cursor, i);
+    if (storage == SQLITE_NULL)
+        return {};
+    FieldType type = m_declaredTypes[size_t(i)];
+    if (type == FieldType::Unknown)
+        type = typeFromStorage(storage);
+    switch (type) {
+    case FieldType::Float:
+    case FieldType::Integer:
+        if (storage == SQLITE_INTEGER)
+            return double(sqlite3_column_int64(m_cursor, i));
+        if (storage == SQLITE_FLOAT)
+            return sqlite3_column_double(m_cursor, i);
+        if (storage == SQLITE_BLOB)
+            return columnBytes(m_cursor, i);
+        {
+            const QString text = columnText(m_cursor, i);
+            bool ok = false;
+            const double v = text.trimmed().toDouble(&ok);
+            return ok ? QVariant(v) : QVariant(text);
+        }
+    case FieldType::DateTime:
+        if (storage == SQLITE_TEXT) {
+            const QString text = columnText(m_cursor, i);
+            if (const auto dt = values::dateTimeFromDb(text))
+                return *dt;
+            return text;
+        }
+        if (storage == SQLITE_BLOB)
+            return columnBytes(m_cursor, i);
+        return sqlite3_column_double(m_cursor, i);
+    case FieldType::Blob:
+        return columnBytes(m_cursor, i);
+    case FieldType::String:
+    case FieldType::Unknown:
+        if (storage == SQLITE_BLOB)
+            return columnBytes(m_cursor, i);
+        return columnText(m_cursor, i);
+    }
+    return {};
+}
+
+} // namespace talix::db::sqlite
