@@ -241,6 +241,10 @@ Translation OracleDialect::translate(const QString& oracleSql) const
     if (setRole(writer, out))
         return out;
     const int first = writer.sig(0, writer.size());
+    if (first < writer.size() && writer.at(first).isWord(u"DECLARE")) {
+        out.statements = QStringList{oracleSql};
+        return out;
+    }
     if (first < writer.size() && writer.at(first).isWord(u"BEGIN")) {
         if (!anonymousBlock(writer, out))
             out.statements = QStringList{oracleSql};

@@ -309,13 +309,16 @@ int StatementWriter::writeToken(int i, int end, int& prev, QString& out)
 
     const int next = sig(i + 1, end);
     const bool call = next < end && at(next).kind == TokenKind::OpenParen;
-    const bool afterAs = prevIndex >= 0 && at(prevIndex).isWord(u"AS");
+    // An alias or the object of DDL ("ALTER USER x"), not the pseudo-column.
+    const bool notAnExpression = prevIndex >= 0
+        && (at(prevIndex).isWord(u"AS") || at(prevIndex).isWord(u"ALTER") || at(prevIndex).isWord(u"CREATE")
+            || at(prevIndex).isWord(u"DROP"));
     if (call) {
         const QString renamed = renamedFunction(tk);
         out += renamed.isEmpty() ? tk.text.toString() : renamed;
-    } else if (tk.isWord(u"SYSDATE") && !afterAs) {
+    } else if (tk.isWord(u"SYSDATE") && !notAnExpression) {
         out += QStringLiteral("ora_sysdate()");
-    } else if (tk.isWord(u"USER") && !afterAs) {
+    } else if (tk.isWord(u"USER") && !notAnExpression) {
         out += QStringLiteral("ora_user()");
     } else if (tk.isWord(u"MINUS") && next < end
                && (at(next).isWord(u"SELECT") || at(next).kind == TokenKind::OpenParen)

@@ -1,0 +1,186 @@
+// The SQLite text that comes out for each kind of rewrite, and the text that must come out
+// unchanged. What the texts compute is checked against data in the other test files.
+
+#include "OracleTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+using namespace talix::db::oracle;
+
+namespace {
+
+struct TextCase {
+    const char* name;
+    const char16_t* oracle;
+    std::vector<const char16_t*> expected;
+    bool isBlock = false;
+    bool sensitive = false;
+};
+
+OracleDialect dialectWithServerRoutines()
+{
+    static const QSet<QString> routines = {
+        QStringLiteral("talix__pkg_talix__get_empresa"),
+        QStringLiteral("talix__pkg_talix__set_empresa"),
+        QStringLiteral("talix__set_nls_parameters"),
+        QStringLiteral("talix__permissao_empresa"),
+        QStringLiteral("talix__pkg_erro__mensagem_erro"),
+    };
+    return OracleDialect([](const QString& name) { return routines.contains(name); });
+}
+
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+    *os << QString::fromUtf16(c.oracle).toStdString();
+}
+
+class TranslationText : public testing::TestWithParam<TextCase> {};
+
+TEST_P(TranslationText, Rewrites)
+{
+    const TextCase& c = GetParam();
+    const Translation t = dialectWithServerRoutines().translate(QString::fromUtf16(c.oracle));
+    QStringList expected;
+    for (const char16_t* s : c.expected)
+        expected << QString::fromUtf16(s);
+    EXPECT_EQ(t.statements, expected);
+    EXPECT_EQ(t.isBlock, c.isBlock);
+    EXPECT_EQ(t.sensitive, c.sensitive);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Expressions, TranslationText,
+    testing::Values(
+        TextCase{"PlainSelectUnchanged", u"select a, b from t where x = :1 and y = :name",
+                 {u"select a, b from t where x = :1 and y = :name"}},
+        TextCase{"StringsKeepEveryMarker", u"select 'user sysdate (+) -- nvl(a,b) || x' from dual",
+                 {u"select 'user sysdate (+) -- nvl(a,b) || x' from dual"}},
+        TextCase{"QuotedIdentifiersUntouched", u"select \"USER\", \"SYSDATE\", \"Nvl\" from t",
+                 {u"select \"USER\", \"SYSDATE\", \"Nvl\" from t"}},
+        TextCase{"CommentsUntouched", u"select a /* user nvl(x) */ -- sysdate || 'x'\nfrom t",
+                 {u"select a /* user nvl(x) */ -- sysdate || 'x'\nfrom t"}},
+        TextCase{"UserPseudoColumn", u"select user \"USER\" from dual", {u"select ora_user() \"USER\" from dual"}},
+        TextCase{"UserAsAliasStays", u"select 1 as user from dual", {u"select 1 as user from dual"}},
+        TextCase{"QualifiedUserStays", u"select t.user, t.sysdate from t", {u"select t.user, t.sysdate from t"}},
+        TextCase{"Sysdate", u"SELECT SYSDATE \"Data\" FROM DUAL", {u"SELECT ora_sysdate() \"Data\" FROM DUAL"}},
+        TextCase{"SysdateInArithmetic", u"select sysdate-1 from dual", {u"select ora_sysdate()-1 from dual"}},
+        TextCase{"BuiltinsRenamedAnyCaseAnySpacing",
+                 u"select Nvl (a, 0), decode(b,1,'x'), To_Char(c,'09'), Upper(d), lower(e) from t",
+                 {u"select ora_nvl (a, 0), ora_decode(b,1,'x'), ora_to_char(c,'09'), ora_upper(d), ora_lower(e) from t"}},
+        TextCase{"BuiltinNamesAsColumnsStay", u"select nvl, upper, t.decode(1) from t",
+                 {u"select nvl, upper, t.decode(1) from t"}},
+        TextCase{"RoutineWithoutParentheses", u"select TALIX.PKG_TALIX.Get_Empresa EMPRESA from dual",
+                 {u"select talix__pkg_talix__get_empresa() EMPRESA from dual"}},
+        TextCase{"RoutineWithArguments", u"select talix.pkg_erro.mensagem_erro(:1) mensagem from dual",
+                 {u"select talix__pkg_erro__mensagem_erro(:1) mensagem from dual"}},
+        TextCase{"RoutineInCondition", u"SELECT LOGOTIPO FROM TALIX_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = TALIX.PKG_TALIX.GET_EMPRESA",
+                 {u"SELECT LOGOTIPO FROM TALIX_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = talix__pkg_talix__get_empresa()"}},
+        TextCase{"RoutineArgumentsTranslated", u"select talix.permissao_empresa(nvl(e.x, user)) from t e",
+                 {u"select talix__permissao_empresa(ora_nvl(e.x, ora_user())) from t e"}},
+        TextCase{"RejectedDottedNamesStay",
+                 u"select emp.codigo_empresa, talix_fis.empresa.razao_social from talix_fis.empresa emp",
+                 {u"select emp.codigo_empresa, talix_fis.empresa.razao_social from talix_fis.empresa emp"}},
+        TextCase{"DeleteWithoutFrom", u"delete talix.talix_session where name like '*BDE*%'",
+                 {u"delete from talix.talix_session where name like '*BDE*%'"}},
+        TextCase{"DeleteWithoutFromOrWhere", u"DELETE TALIX_FIS.INCONSISTENCIA_CONTABILIZACAO;",
+                 {u"DELETE FROM TALIX_FIS.INCONSISTENCIA_CONTABILIZACAO;"}},
+        TextCase{"DeleteWithFromUnchanged", u"delete from t where a = 1", {u"delete from t where a = 1"}},
+        TextCase{"DeleteAliasGetsAs", u"DELETE t x WHERE x.a = 1", {u"DELETE FROM t AS x WHERE x.a = 1"}},
+        TextCase{"UpdateAliasGetsAs", u"update talix.t x set a = nvl(b, 0)",
+                 {u"update talix.t as x set a = ora_nvl(b, 0)"}},
+        TextCase{"Minus", u"select a from t minus select a from u", {u"select a from t EXCEPT select a from u"}},
+        TextCase{"UnbalancedParenthesesPassThrough", u"select nvl(a from t", {u"select ora_nvl(a from t"}},
+        TextCase{"UnknownStatementPassesThrough", u"MERGE INTO t USING u ON (t.a = u.a) WHEN MATCHED THEN UPDATE SET t.b = u.b",
+                 {u"MERGE INTO t USING u ON (t.a = u.a) WHEN MATCHED THEN UPDATE SET t.b = u.b"}}),
+    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Concatenation, TranslationText,
+    testing::Values(
+        TextCase{"TwoOperands", u"select 'a' || b from t", {u"select ora_concat('a', b) from t"}},
+        TextCase{"CompaniesListText", u"'('||to_char(codigo_empresa,'09')||') '||razao_social razao_social",
+                 {u"ora_concat('(', ora_to_char(codigo_empresa,'09'), ') ', razao_social) razao_social"}},
+        TextCase{"OperandKinds", u"select t.a || :b || 1.5 || (c || d) || talix.pkg_talix.get_empresa || f(x, y) from t",
+                 {u"select ora_concat(t.a, :b, 1.5, (ora_concat(c, d)), talix__pkg_talix__get_empresa(), f(x, y)) from t"}},
+        TextCase{"MultiplicationBindsTighter", u"select a * 2 || b / 3 from t",
+                 {u"select ora_concat(a * 2, b / 3) from t"}},
+        TextCase{"AdditionSharesOraclesLevel", u"select a + 1 || b - 2 from t",
+                 {u"select ora_concat(a + 1, b) - 2 from t"}},
+        TextCase{"UnaryMinusOperand", u"select -a || 'x' from t", {u"select ora_concat(-a, 'x') from t"}},
+        TextCase{"CaseOperand", u"select case when a = 1 then 'x' else 'y' end || 'z' from t",
+                 {u"select ora_concat(case when a = 1 then 'x' else 'y' end, 'z') from t"}},
+        TextCase{"AnalyticOperand", u"select sum(a) over (partition by b) || 'x' from t",
+                 {u"select ora_concat(sum(a) over (partition by b), 'x') from t"}},
+        TextCase{"InCondition", u"select 1 from t where a || b = 'xy' and c like 'a' || '%'",
+                 {u"select 1 from t where ora_concat(a, b) = 'xy' and c like ora_concat('a', '%')"}},
+        TextCase{"AfterAlias", u"select a x, b || c y from t", {u"select a x, ora_concat(b, c) y from t"}}),
+    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, TranslationText,
+    testing::Values(
+        TextCase{"ProcedureWithoutArguments", u"BEGIN TALIX.SET_NLS_PARAMETERS; END;",
+                 {u"SELECT talix__set_nls_parameters()"}, true},
+        TextCase{"ProcedureWithBind", u"BEGIN TALIX.PKG_TALIX.SET_EMPRESA(:empresa); END;",
+                 {u"SELECT talix__pkg_talix__set_empresa(:empresa)"}, true},
+        TextCase{"OneLineAsJoinedFromPieces", u"BEGIN  TALIX_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;",
+                 {u"SELECT talix_fis__pkg_inconsistencia_contabil__grava_inconsistencia()"}, true},
+        TextCase{"CallAndDelete",
+                 u"BEGIN  TALIX_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE TALIX_FIS.INCONSISTENCIA_CONTABILIZACAO;END;",
+                 {u"SELECT talix_fis__pkg_inconsistencia_contabil__zera_inconsistencia()",
+                  u"DELETE FROM TALIX_FIS.INCONSISTENCIA_CONTABILIZACAO"},
+                 true},
+        TextCase{"SemicolonInsideStringAndNull", u"begin\n  null;\n  x.y(1, 'a;b');\n  update t set a = nvl(a, 0);\nend;",
+                 {u"SELECT x__y(1, 'a;b')", u"update t set a = ora_nvl(a, 0)"}, true},
+        TextCase{"LabelAndSlashLine", u"BEGIN\n  A.B;\nEND my_block;\n/\n", {u"SELECT a__b()"}, true},
+        TextCase{"ControlFlowPassesThrough", u"BEGIN IF x THEN y; END IF; END;",
+                 {u"BEGIN IF x THEN y; END IF; END;"}},
+        TextCase{"AssignmentPassesThrough", u"BEGIN x := nvl(y, 1); END;", {u"BEGIN x := nvl(y, 1); END;"}},
+        TextCase{"MissingEndPassesThrough", u"BEGIN a.b; ", {u"BEGIN a.b; "}},
+        TextCase{"TextAfterEndPassesThrough", u"BEGIN a.b; END; select 1 from dual",
+                 {u"BEGIN a.b; END; select 1 from dual"}},
+        TextCase{"SqliteTransactionIsNoBlock", u"BEGIN TRANSACTION", {u"BEGIN TRANSACTION"}}),
+    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Roles, TranslationText,
+    testing::Values(
+        TextCase{"SetRoleWithPassword", u"SET ROLE TALIX_USER IDENTIFIED BY ABC123XYZ",
+                 {u"SELECT ora_set_role('TALIX_USER', 'ABC123XYZ')"}, false, true},
+        TextCase{"QuotedNamesAndQuoteInPassword", u"set role \"Talix_User\" identified by \"p'w\";",
+                 {u"SELECT ora_set_role('Talix_User', 'p''w')"}, false, true},
+        TextCase{"SetRoleWithoutPassword", u"SET ROLE TALIX_USER", {u"SELECT ora_set_role('TALIX_USER', NULL)"}},
+        TextCase{"OtherSecretsAreSensitiveToo", u"ALTER USER x IDENTIFIED BY secret",
+                 {u"ALTER USER x IDENTIFIED BY secret"}, false, true}),
+    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+TEST(TranslationText, MangledRoutineNames)
+{
+    EXPECT_EQ(OracleDialect::mangleRoutineName({QStringLiteral("TALIX"), QStringLiteral("PKG_TALIX"),
+                                                QStringLiteral("GET_EMPRESA")}),
+              QStringLiteral("talix__pkg_talix__get_empresa"));
+    EXPECT_EQ(OracleDialect::mangleRoutineName({QStringLiteral("Talix"), QStringLiteral("Set_NLS_Parameters")}),
+              QStringLiteral("talix__set_nls_parameters"));
+}
+
+// The routine look-up may query the connection: it is asked once per name and call.
+TEST(TranslationText, AsksForEachDottedNameOnce)
+{
+    QStringList asked;
+    const OracleDialect dialect([&](const QString& name) {
+        asked << name;
+        return false;
+    });
+    dialect.translate(QStringLiteral("select a.b, a.b, A.B, c.d.e from a where a.b = 1"));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("a__b"), QStringLiteral("c__d__e")}));
+}
+
+TEST(TranslationText, WithoutLookupNoNameIsARoutine)
+{
+    const Translation t = OracleDialect().translate(QStringLiteral("select talix.pkg.f from dual"));
+    EXPECT_EQ(t.statements, QStringList{QStringLiteral("select talix.pkg.f from dual")});
+}
+
+} // namespace
