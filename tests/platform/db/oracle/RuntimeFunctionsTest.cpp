@@ -1,0 +1,251 @@
+// The Oracle built-ins as the module's SQL reaches them: Oracle text in, rows out of SQLite.
+
+#include "OracleTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+using namespace talix::db::oracle;
+using namespace talix::db::oracle::test;
+
+namespace {
+
+QString single(OracleDb& db, const QString& oracleSql, const Binds& binds = {})
+{
+    const Rows rows = db.query(oracleSql, binds);
+    if (rows.size() != 1 || rows[0].size() != 1)
+        return QStringLiteral("<not one value>");
+    return rows[0][0];
+}
+
+struct ValueCase {
+    const char* name;
+    QVariant value;
+    const char16_t* format;
+    const char16_t* expected;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os)
+{
+    *os << c.value.toString().toStdString() << " / " << QString::fromUtf16(c.format).toStdString();
+}
+
+class ToCharNumber : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(ToCharNumber, FormatsAsOracle)
+{
+    OracleDb db;
+    const ValueCase& c = GetParam();
+    EXPECT_EQ(single(db, QStringLiteral("select to_char(:v, :f) from dual"),
+                     {{QStringLiteral(":v"), c.value}, {QStringLiteral(":f"), QString::fromUtf16(c.format)}}),
+              QString::fromUtf16(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToCharNumber,
+    testing::Values(
+        ValueCase{"BlankSignPosition", 5, u"09", u" 05"},
+        ValueCase{"NegativeTakesTheSignPosition", -5, u"09", u"-05"},
+        ValueCase{"TooLargeGivesHashes", 123, u"09", u"###"},
+        ValueCase{"ZeroWithLeadingZeros", 0, u"09", u" 00"},
+        ValueCase{"NinesGiveBlanks", 5, u"999", u"   5"},
+        ValueCase{"NegativeSignBesideDigits", -5, u"999", u"  -5"},
+        ValueCase{"ZeroPrintsOneDigit", 0, u"999", u"   0"},
+        ValueCase{"GroupAndDecimal", 1234.5, u"999G990D00", u"   1,234.50"},
+        ValueCase{"GroupAndDecimalNegativeRounded", -1234.567, u"999G990D00", u"  -1,234.57"},
+        ValueCase{"GroupInLeadingBlanks", 5, u"9,999", u"     5"},
+        ValueCase{"SeveralGroups", 1234567, u"9,999,999", u" 1,234,567"},
+        ValueCase{"ZeroBeforePoint", 0.5, u"0.00", u" 0.50"},
+        ValueCase{"NoZeroBeforePointWithNines", 0.5, u"999.99", u"    .50"},
+        ValueCase{"DecimalRoundingHalfUp", 2.675, u"0.00", u" 2.68"},
+        ValueCase{"RoundingCarriesIntoIntegerPart", 9.996, u"90.00", u" 10.00"},
+        ValueCase{"RoundingCarryOverflows", 9.996, u"0.00", u"#####"},
+        ValueCase{"RoundingOverflows", 99.5, u"99", u"###"},
+        ValueCase{"FillModeTrims", 5, u"FM999", u"5"},
+        ValueCase{"FillModeKeepsZeroElements", 5.1, u"FM990.00", u"5.10"},
+        ValueCase{"FillModeDropsTrailingNines", 5.1, u"FM999.99", u"5.1"},
+        ValueCase{"FillModeKeepsThePoint", 5, u"FM999.99", u"5."},
+        ValueCase{"FillModeNegative", -5, u"fm09", u"-05"},
+        ValueCase{"Dollar", 12, u"$99", u" $12"},
+        ValueCase{"TrailingMinus", -5, u"99MI", u" 5-"},
+        ValueCase{"TrailingMinusPositive", 5, u"99MI", u" 5 "},
+        ValueCase{"LeadingS", 5, u"S99", u" +5"},
+        ValueCase{"TrailingSNegative", -5, u"99S", u" 5-"},
+        ValueCase{"Brackets", -5, u"99PR", u" <5>"},
+        ValueCase{"BracketsPositive", 5, u"99PR", u"  5 "},
+        ValueCase{"LargeInteger", qlonglong(1234567890123), u"9999999999999", u" 1234567890123"},
+        ValueCase{"NumericText", QStringLiteral("5"), u"09", u" 05"}),
+    [](const testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+TEST(ToChar, DecimalAndGroupCharactersFollowTheSession)
+{
+    OracleDb db;
+    db.session().numericCharacters = QStringLiteral(",.");
+    EXPECT_EQ(single(db, QStringLiteral("select to_char(1234.5, '999G990D00') from dual")), QStringLiteral("   1.234,50"));
+    // '.' and ',' are literal elements, not the session's characters.
+    EXPECT_EQ(single(db, QStringLiteral("select to_char(1234.5, '9,990.00') from dual")), QStringLiteral(" 1,234.50"));
+}
+
+TEST(ToChar, WithoutFormatGivesOraclesNumberText)
+{
+    OracleDb db;
+    EXPECT_EQ(single(db, QStringLiteral("select to_char(0.5) from dual")), QStringLiteral(".5"));
+    EXPECT_EQ(single(db, QStringLiteral("select to_char(12.0) from dual")), QStringLiteral("12"));
+    EXPECT_EQ(single(db, QStringLiteral("select to_char(-1.25) from dual")), QStringLiteral("-1.25"));
+    EXPECT_EQ(single(db, QStringLiteral("select to_char(0.1 + 0.2) from dual")), QStringLiteral(".30000000000000004"));
+}
+
+TEST(ToChar, NullsGiveNull)
+{
+    OracleDb db;
+    EXPECT_EQ(single(db, QStringLiteral("select to_char(null, '09') from dual")), QStringLiteral("<null>"));
+    EXPECT_EQ(single(db, QStringLiteral("select to_char(5, null) from dual")), QStringLiteral("<null>"));
+    EXPECT_EQ(single(db, QStringLiteral("select to_char(5, '') from dual")), QStringLiteral("<null>"));
+}
+
+TEST(ToChar, BadInputReportsOraclesError)
+{
+    OracleDb db;
+    try {
+        db.query(QStringLiteral("select to_char(5, 'X9') from dual"));
+        FAIL() << "an unknown format element was accepted";
+    } catch (const SqlFailure& e) {
+        EXPECT_NE(std::string(e.what()).find("ORA-01481"), std::string::npos) << e.what();
+    }
+    try {
+        db.query(QStringLiteral("select to_char('abc', '99') from dual"));
+        FAIL() << "a text that is no number was formatted";
+    } catch (const SqlFailure& e) {
+        EXPECT_NE(std::string(e.what()).find("ORA-01722"), std::string::npos) << e.what();
+    }
+}
+
+TEST(ToChar, FormatsDates)
+{
+    OracleDb db;
+    const Binds date{{QStringLiteral(":d"), QStringLiteral("2024-03-05 14:07:09")}};
+    EXPECT_EQ(single(db, QStringLiteral("select to_char(:d, 'DD/MM/YYYY HH24:MI:SS') from dual"), date),
+              QStringLiteral("05/03/2024 14:07:09"));
+    EXPECT_EQ(single(db, QStringLiteral("select to_char(:d, 'Mon DD, YYYY HH:MI AM \"(\"DY\")\"') from dual"), date),
+              QStringLiteral("Mar 05, 2024 02:07 PM (TUE)"));
+    EXPECT_EQ(single(db, QStringLiteral("select to_char(:d, 'FMDD/MM/YY') from dual"), date), QStringLiteral("5/3/24"));
+}
+
+struct ExpressionCase {
+    const char* name;
+    const char16_t* expression;   // selected from dual
+    const char16_t* expected;
+};
+
+void PrintTo(const ExpressionCase& c, std::ostream* os)
+{
+    *os << QString::fromUtf16(c.expression).toStdString();
+}
+
+class Builtins : public testing::TestWithParam<ExpressionCase> {};
+
+TEST_P(Builtins, BehaveAsOracle)
+{
+    OracleDb db;
+    const ExpressionCase& c = GetParam();
+    EXPECT_EQ(single(db, QStringLiteral("select %1 from dual").arg(QString::fromUtf16(c.expression))),
+              QString::fromUtf16(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Builtins,
+    testing::Values(
+        ExpressionCase{"NvlOfNull", u"nvl(null, 'b')", u"b"},
+        ExpressionCase{"NvlOfEmptyText", u"nvl('', 'b')", u"b"},
+        ExpressionCase{"NvlKeepsValue", u"nvl('a', 'b')", u"a"},
+        ExpressionCase{"NvlKeepsZero", u"nvl(0, 5)", u"0"},
+        ExpressionCase{"NvlKeepsType", u"typeof(nvl(null, 5))", u"integer"},
+        ExpressionCase{"DecodeNullMatchesNull", u"decode(null, 1, 'one', null, 'none', 'other')", u"none"},
+        ExpressionCase{"DecodeEmptyTextIsNull", u"decode('', null, 'none', 'other')", u"none"},
+        ExpressionCase{"DecodeNumbersByValue", u"decode(1, 1.0, 'one', 'other')", u"one"},
+        ExpressionCase{"DecodeNumericText", u"decode('2', 1, 'one', 2, 'two')", u"two"},
+        ExpressionCase{"DecodeTextIsCaseSensitive", u"decode('a', 'A', 'upper', 'lower')", u"lower"},
+        ExpressionCase{"DecodeDefault", u"decode(3, 1, 'a', 2, 'b', 'z')", u"z"},
+        ExpressionCase{"DecodeNoDefaultGivesNull", u"decode(3, 1, 'a', 2, 'b')", u"<null>"},
+        ExpressionCase{"DecodeResultKeepsType", u"typeof(decode('P', 'P', 2.5, 1))", u"real"},
+        ExpressionCase{"UpperAccents", u"upper('ação é ü')", u"AÇÃO É Ü"},
+        ExpressionCase{"LowerAccents", u"lower('ÇÃO É')", u"ção é"},
+        ExpressionCase{"UpperNull", u"upper(null)", u"<null>"},
+        ExpressionCase{"UpperNumber", u"upper(0.5)", u".5"},
+        ExpressionCase{"ConcatSkipsNull", u"'a' || null || 'b'", u"ab"},
+        ExpressionCase{"ConcatOfNullsIsNull", u"null || null", u"<null>"},
+        ExpressionCase{"ConcatOfEmptyTextsIsNull", u"'' || null", u"<null>"},
+        ExpressionCase{"ConcatNumbersAsOracle", u"1 || 2 || 0.5 || 1.0", u"12.51"},
+        ExpressionCase{"ConcatNullFunctionResult", u"'(' || nvl(null, null) || ')'", u"()"},
+        ExpressionCase{"ConcatNullInParentheses", u"'a' || (null || null) || 'b'", u"ab"},
+        ExpressionCase{"ConcatNullBind", u"'x' || (select max(dummy) from dual where 1 = 0)", u"x"},
+        ExpressionCase{"ConcatThenAddition", u"'1' || '2' + 1", u"13"},
+        ExpressionCase{"ConcatAccents", u"'São' || ' ' || 'Tomé'", u"São Tomé"}),
+    [](const testing::TestParamInfo<ExpressionCase>& info) { return std::string(info.param.name); });
+
+TEST(Builtins, UserAndSysdateComeFromTheSession)
+{
+    OracleDb db(QStringLiteral("TALIX_REPORTS"));
+    db.session().clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); };
+    const Rows rows = db.query(QStringLiteral("select user \"USER\", SYSDATE \"Data\" from dual"));
+    EXPECT_EQ(rows, (Rows{{QStringLiteral("TALIX_REPORTS"), QStringLiteral("2024-03-05 14:07:09")}}));
+    db.session().userName = QStringLiteral("OTHER");
+    EXPECT_EQ(single(db, QStringLiteral("select user from dual")), QStringLiteral("OTHER"));
+}
+
+TEST(Builtins, SysdateWithoutClockIsTheLocalClock)
+{
+    OracleDb db;
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const QDateTime read = QDateTime::fromString(single(db, QStringLiteral("select sysdate from dual")),
+                                                 QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    EXPECT_TRUE(read >= before && read <= after) << read.toString().toStdString();
+}
+
+TEST(Builtins, DualHasOneRowWithDummyX)
+{
+    OracleDb db;
+    EXPECT_EQ(db.query(QStringLiteral("select * from DUAL")), (Rows{{QStringLiteral("X")}}));
+    EXPECT_EQ(db.query(QStringLiteral("select count(*) from dual")), (Rows{{QStringLiteral("1")}}));
+}
+
+TEST(Builtins, LikeIsCaseSensitive)
+{
+    OracleDb db;
+    EXPECT_EQ(single(db, QStringLiteral("select count(*) from dual where 'abc' like 'A%'")), QStringLiteral("0"));
+    EXPECT_EQ(single(db, QStringLiteral("select count(*) from dual where 'ABC' like 'A%'")), QStringLiteral("1"));
+    EXPECT_EQ(single(db, QStringLiteral("select count(*) from dual where upper('ação') like 'AÇ%'")), QStringLiteral("1"));
+}
+
+TEST(InstallOracleRuntime, RefusesNoConnection)
+{
+    EXPECT_THROW(installOracleRuntime(nullptr, std::make_shared<OracleSession>()), std::runtime_error);
+}
+
+TEST(InstallOracleRuntime, InstallingTwiceKeepsOneDual)
+{
+    OracleDb db;
+    installOracleRuntime(db.handle(), std::make_shared<OracleSession>());
+    EXPECT_EQ(db.query(QStringLiteral("select count(*) from dual")), (Rows{{QStringLiteral("1")}}));
+}
+
+// Functions cannot be replaced while a statement that uses them runs: the failure must
+// reach the caller with SQLite's own message.
+TEST(InstallOracleRuntime, ReportsSqliteFailure)
+{
+    OracleDb db;
+    sqlite3_stmt* running = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.handle(), "select ora_nvl(null, 1) from dual", -1, &running, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(running), SQLITE_ROW);
+    try {
+        installOracleRuntime(db.handle(), std::make_shared<OracleSession>());
+        ADD_FAILURE() << "no error while a statement was running";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("active statements"), std::string::npos) << e.what();
+    }
+    sqlite3_finalize(running);
+}
+
+} // namespace
