@@ -1,3 +1,3 @@
 #include "Logging_p.h"
 
-Q_LOGGING_CATEGORY(lcTalixDb, "talix.db")
+Q_LOGGING_CATEGORY(lcTalixDb, "talix.db", QtInfoMsg)

@@ -24,7 +24,9 @@ void ErpFolder::run(const QString& schema, const QString& sql) const
     if (sqlite3_open(file(schema).toUtf8().constData(), &db) != SQLITE_OK)
         throw std::runtime_error("cannot create " + file(schema).toStdString());
     char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    // One transaction without syncing: the files are throw-away.
+    const QString script = QStringLiteral("PRAGMA synchronous = OFF; BEGIN; %1; COMMIT;").arg(sql);
+    const int rc = sqlite3_exec(db, script.toUtf8().constData(), nullptr, nullptr, &error);
     const std::string message = error ? error : "";
     sqlite3_free(error);
     sqlite3_close(db);
