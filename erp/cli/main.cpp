@@ -1,0 +1,104 @@
+// talix-erp: builds, fills and queries the reference ERP database.
+//
+//   talix-erp create DIR                          an empty database (schemas, users, role)
+//   talix-erp demo DIR [--lines N --invoices M]   the demo data (creates the database when DIR has none)
+//   talix-erp sql DIR                             Oracle statements from standard input, "/" lines between them
+#include "DemoData.h"
+#include "ErpDatabase.h"
+#include "ErpError.h"
+#include "SqlConsole.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+int usage(QCommandLineParser& parser, const QString& problem)
+{
+    QTextStream err(stderr);
+    err << "talix-erp: " << problem << "\n\n" << parser.helpText();
+    return 2;
+}
+
+bool hasDatabase(const QString& dir)
+{
+    return QFileInfo::exists(talix::erp::deploymentFile(dir)) ||
+           QFileInfo::exists(dir + QStringLiteral("/talix.db"));
+}
+
+int positiveOption(QCommandLineParser& parser, const QString& name, int fallback, bool& ok)
+{
+    if (!parser.isSet(name))
+        return fallback;
+    const int value = parser.value(name).toInt(&ok);
+    ok = ok && value >= 0;
+    return value;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("talix-erp"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Builds, fills and queries the reference ERP database."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, demo or sql"));
+    parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("the ERP database folder"));
+    parser.addOption({QStringLiteral("lines"), QStringLiteral("demo: product lines of each benchmark invoice"),
+                      QStringLiteral("N")});
+    parser.addOption({QStringLiteral("invoices"), QStringLiteral("demo: number of benchmark invoices"),
+                      QStringLiteral("M")});
+    parser.process(app);
+
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 2)
+        return usage(parser, QStringLiteral("expected a command and a folder"));
+    const QString& command = args[0];
+    const QString& dir = args[1];
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    try {
+        if (command == u"create") {
+            if (parser.isSet(QStringLiteral("lines")) || parser.isSet(QStringLiteral("invoices")))
+                return usage(parser, QStringLiteral("--lines and --invoices belong to demo"));
+            const auto settings = talix::erp::createErpDatabase(dir);
+            out << "Created an empty ERP database in " << settings.serverName << "\n"
+                << "Users " << settings.userName << " and " << settings.limitedUserName
+                << "; their passwords and the role's are in " << talix::erp::deploymentFile(settings.serverName)
+                << "\n";
+            return 0;
+        }
+        if (command == u"demo") {
+            talix::erp::DemoOptions options;
+            bool linesOk = true, invoicesOk = true;
+            options.linesPerInvoice = positiveOption(parser, QStringLiteral("lines"), options.linesPerInvoice, linesOk);
+            options.benchmarkInvoices =
+                positiveOption(parser, QStringLiteral("invoices"), parser.isSet(QStringLiteral("lines")) ? 1 : 0, invoicesOk);
+            if (!linesOk || !invoicesOk)
+                return usage(parser, QStringLiteral("--lines and --invoices take a whole number of 0 or more"));
+            if (!hasDatabase(dir))
+                talix::erp::createErpDatabase(dir);
+            talix::erp::fillDemo(dir, options);
+            out << "Filled the demo data in " << QFileInfo(dir).canonicalFilePath();
+            if (options.benchmarkInvoices > 0)
+                out << " with " << options.benchmarkInvoices << " benchmark invoice(s) of " << options.linesPerInvoice
+                    << " lines";
+            out << "\n";
+            return 0;
+        }
+        if (command == u"sql")
+            return talix::erp::runSqlConsole(dir, stdin, out, err);
+        return usage(parser, QStringLiteral("unknown command \"%1\"").arg(command));
+    } catch (const talix::erp::ErpError& e) {
+        err << "talix-erp: " << e.text() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,102 @@
+#include "Deployment.h"
+
+#include "ErpError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace talix::erp {
+
+namespace {
+
+// QSettings' INI syntax: a quoted value keeps commas, semicolons and blanks.
+QString quoted(const QString& value)
+{
+    QString out = value;
+    out.replace(u'\\', QStringLiteral("\\\\"));
+    out.replace(u'"', QStringLiteral("\\\""));
+    return u'"' + out + u'"';
+}
+
+void overrideFrom(const char* variable, QString& value)
+{
+    if (qEnvironmentVariableIsSet(variable))
+        value = qEnvironmentVariable(variable);
+}
+
+} // namespace
+
+QStringList DeploymentSettings::connectionParams() const
+{
+    return connectionParams(userName, password);
+}
+
+QStringList DeploymentSettings::connectionParams(const QString& user, const QString& userPassword) const
+{
+    return {QStringLiteral("SERVER NAME=") + serverName, QStringLiteral("USER NAME=") + user,
+            QStringLiteral("PASSWORD=") + userPassword, QStringLiteral("DEFAULT COMPANY=") + defaultCompany};
+}
+
+QString deploymentFile(const QString& erpFolder)
+{
+    return QDir(erpFolder).filePath(QStringLiteral("deployment.ini"));
+}
+
+DeploymentSettings readDeploymentSettings(const QString& iniFile, bool environmentOverrides)
+{
+    DeploymentSettings s;
+    const bool present = QFileInfo(iniFile).isReadable();
+    if (present) {
+        QSettings ini(iniFile, QSettings::IniFormat);
+        if (ini.status() != QSettings::NoError)
+            throw ErpError(QStringLiteral("Cannot read the deployment settings %1").arg(iniFile));
+        s.serverName = ini.value(QStringLiteral("connection/server_name")).toString();
+        s.userName = ini.value(QStringLiteral("connection/user_name")).toString();
+        s.password = ini.value(QStringLiteral("connection/password")).toString();
+        s.rolePassword = ini.value(QStringLiteral("connection/role_password")).toString();
+        s.defaultCompany = ini.value(QStringLiteral("connection/default_company"), s.defaultCompany).toString();
+        s.limitedUserName = ini.value(QStringLiteral("limited_user/user_name")).toString();
+        s.limitedPassword = ini.value(QStringLiteral("limited_user/password")).toString();
+    }
+    if (environmentOverrides) {
+        overrideFrom("TALIX_SERVER_NAME", s.serverName);
+        overrideFrom("TALIX_USER_NAME", s.userName);
+        overrideFrom("TALIX_PASSWORD", s.password);
+        overrideFrom("TALIX_ROLE_PASSWORD", s.rolePassword);
+        overrideFrom("TALIX_DEFAULT_COMPANY", s.defaultCompany);
+    }
+    if (!present && s.serverName.isEmpty())
+        throw ErpError(QStringLiteral("Cannot read the deployment settings %1").arg(iniFile));
+    return s;
+}
+
+void writeDeploymentSettings(const QString& iniFile, const DeploymentSettings& s)
+{
+    QFile file(iniFile);
+    // Created owner-only from the first byte: the file holds the clear passwords.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw ErpError(QStringLiteral("Cannot create %1: %2").arg(iniFile, file.errorString()));
+    const QString text = QStringLiteral(
+                             "; Connection settings of this ERP database. Keep this file private (mode 0600).\n"
+                             "[connection]\n"
+                             "server_name=%1\n"
+                             "user_name=%2\n"
+                             "password=%3\n"
+                             "role_password=%4\n"
+                             "default_company=%5\n"
+                             "\n"
+                             "[limited_user]\n"
+                             "user_name=%6\n"
+                             "password=%7\n")
+                             .arg(quoted(s.serverName), quoted(s.userName), quoted(s.password),
+                                  quoted(s.rolePassword), quoted(s.defaultCompany), quoted(s.limitedUserName),
+                                  quoted(s.limitedPassword));
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw ErpError(QStringLiteral("Cannot write %1: %2").arg(iniFile, file.errorString()));
+}
+
+} // namespace talix::erp

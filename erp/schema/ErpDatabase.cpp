@@ -1,0 +1,99 @@
+#include "ErpDatabase.h"
+
+#include "ErpError.h"
+#include "PasswordHash.h"
+#include "SqliteFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+static void initSchemaResources()
+{
+    Q_INIT_RESOURCE(erp_schema);
+}
+
+namespace talix::erp {
+
+namespace {
+
+constexpr int kRolePasswordLength = 29;   // capital letters and digits, as the deployments use
+constexpr int kUserPasswordLength = 20;
+
+QString readResource(const QString& name)
+{
+    initSchemaResources();
+    QFile file(QStringLiteral(":/erp/schema/sql/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ErpError(QStringLiteral("Missing schema resource %1").arg(name));
+    return QString::fromUtf8(file.readAll());
+}
+
+void addUser(SqliteFile& talix, const QString& user, const QString& name, const QString& password,
+             int defaultCompany)
+{
+    SqliteFile::Statement insert(
+        talix, QStringLiteral("INSERT INTO USUARIO (USUARIO, NOME, SENHA_HASH, ATIVO, EMPRESA_PADRAO) "
+                              "VALUES (?1, ?2, ?3, 1, ?4)"));
+    insert.bind(1, user).bind(2, name).bind(3, hashPassword(password)).bind(4, defaultCompany);
+    insert.run();
+    SqliteFile::Statement grant(talix, QStringLiteral("INSERT INTO USUARIO_PAPEL (USUARIO, PAPEL) VALUES (?1, ?2)"));
+    grant.bind(1, user).bind(2, QString::fromLatin1(kApplicationRole));
+    grant.run();
+}
+
+} // namespace
+
+QStringList schemaNames()
+{
+    return {QStringLiteral("talix"), QStringLiteral("talix_fis"), QStringLiteral("talix_ven"),
+            QStringLiteral("talix_fin")};
+}
+
+DeploymentSettings createErpDatabase(const QString& folder)
+{
+    QDir dir(folder);
+    if (!dir.exists() && !QDir().mkpath(folder))
+        throw ErpError(QStringLiteral("Cannot create the folder %1").arg(folder));
+    const QString absolute = QFileInfo(folder).canonicalFilePath();
+    dir = QDir(absolute);
+
+    // Never build over an existing database: its data and passwords would be lost.
+    QStringList existing;
+    for (const QString& schema : schemaNames())
+        if (dir.exists(schema + QStringLiteral(".db")))
+            existing << schema + QStringLiteral(".db");
+    if (QFileInfo::exists(deploymentFile(absolute)))
+        existing << QStringLiteral("deployment.ini");
+    if (!existing.isEmpty())
+        throw ErpError(QStringLiteral("%1 already holds an ERP database (%2); choose an empty folder")
+                           .arg(absolute, existing.join(QStringLiteral(", "))));
+
+    DeploymentSettings settings;
+    settings.serverName = absolute;
+    settings.userName = QString::fromLatin1(kMainUser);
+    settings.password = randomPassword(kUserPasswordLength, kAlphanumeric);
+    settings.rolePassword = randomPassword(kRolePasswordLength, kUpperDigits);
+    settings.defaultCompany = QStringLiteral("1");
+    settings.limitedUserName = QString::fromLatin1(kLimitedUser);
+    settings.limitedPassword = randomPassword(kUserPasswordLength, kAlphanumeric);
+
+    for (const QString& schema : schemaNames()) {
+        SqliteFile file(dir.filePath(schema + QStringLiteral(".db")));
+        file.begin();
+        file.exec(readResource(schema + QStringLiteral(".sql")));
+        if (schema == u"talix") {
+            file.exec(readResource(QStringLiteral("talix_dados.sql")));
+            SqliteFile::Statement role(file, QStringLiteral("INSERT INTO PAPEL (PAPEL, SENHA_HASH) VALUES (?1, ?2)"));
+            role.bind(1, QString::fromLatin1(kApplicationRole)).bind(2, hashPassword(settings.rolePassword));
+            role.run();
+            addUser(file, settings.userName, QStringLiteral("Usuário da Exportação"), settings.password, 1);
+            addUser(file, settings.limitedUserName, QStringLiteral("Consulta Restrita"), settings.limitedPassword, 2);
+        }
+        file.commit();
+    }
+    writeDeploymentSettings(deploymentFile(absolute), settings);
+    return settings;
+}
+
+} // namespace talix::erp

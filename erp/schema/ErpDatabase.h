@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Deployment.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace talix::erp {
+
+// The ERP's schemas, one SQLite file each in the ERP folder (talix.db, talix_fis.db, ...).
+// The engine attaches every file under its base name, which is the schema name.
+QStringList schemaNames();
+
+// The role that every connection of the module enables.
+inline constexpr auto kApplicationRole = "TALIX_USER";
+// The database's users: one who is granted every company of the demo, one who sees fewer.
+inline constexpr auto kMainUser = "EXPORTACAO";
+inline constexpr auto kLimitedUser = "CONSULTA";
+
+// Builds an empty ERP database in `folder` (created when missing; it must not already hold
+// an ERP database or a deployment.ini): the schema files, the server's settings, a user with
+// every company permission granted later by the demo, a second user with fewer, the role
+// TALIX_USER, random passwords for all three stored as salted hashes, and deployment.ini
+// with the clear values. Returns what it wrote there. Throws ErpError.
+DeploymentSettings createErpDatabase(const QString& folder);
+
+} // namespace talix::erp
