@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ReportExport.h"
+
+#include <QStringList>
+#include <QStringView>
+#include <QVariant>
+
+namespace talix::report {
+
+// The rows a report runs over: a forward cursor with named fields. Field names compare
+// ignoring case. The report reads the current row's values by index (fieldIndex once,
+// value(index) per row); value(name) and hasField(name) are conveniences.
+class TALIXREPORT_EXPORT DataSource {
+public:
+    virtual ~DataSource();
+
+    virtual void first() = 0;                          // to the first row (eof() when empty)
+    virtual void next() = 0;                           // to the next row; past the last: eof()
+    virtual bool eof() const = 0;
+    virtual QStringList fieldNames() const = 0;
+    virtual int fieldIndex(QStringView name) const;    // 0-based, ignoring case; -1 when absent
+    virtual QVariant value(int index) const = 0;       // of the current row; null QVariant for null
+
+    QVariant value(QStringView name) const;            // null when there is no such field
+    bool hasField(QStringView name) const { return fieldIndex(name) >= 0; }
+};
+
+// A table held in memory: column names and rows of values. For tests, benchmarks and
+// small reports built in code.
+class TALIXREPORT_EXPORT MemoryDataSource : public DataSource {
+public:
+    explicit MemoryDataSource(QStringList columns);
+
+    void addRow(QVariantList values);        // as many values as columns
+    int rowCount() const { return int(m_rows.size()); }
+    void clear();
+
+    void first() override { m_row = 0; }
+    void next() override;
+    bool eof() const override { return m_row >= m_rows.size(); }
+    QStringList fieldNames() const override { return m_columns; }
+    QVariant value(int index) const override;
+
+private:
+    QStringList m_columns;
+    std::vector<QVariantList> m_rows;
+    size_t m_row = 0;
+};
+
+} // namespace talix::report

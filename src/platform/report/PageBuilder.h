@@ -1,0 +1,22 @@
+#pragma once
+
+#include "RenderedReport.h"
+
+namespace talix::report {
+
+// Collects the display list of one page while the engine lays it out.
+class PageBuilder {
+public:
+    PageBuilder(int number, QSizeF sizeMm, std::shared_ptr<const PageResources> resources);
+
+    void addText(const QRectF& box, double dx, int font, QRgb color, QStringView text, bool clip);
+    void addRect(const QRectF& area, QRgb color);
+    void addImage(const QRectF& target, const QRectF& source, int image);
+
+    std::shared_ptr<const Page> finish();
+
+private:
+    std::shared_ptr<Page> m_page;
+};
+
+} // namespace talix::report

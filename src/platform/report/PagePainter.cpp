@@ -1,0 +1,93 @@
+#include "PagePainter.h"
+
+#include "RenderedReport.h"
+
+#include <QPainter>
+
+namespace talix::report {
+
+namespace {
+
+constexpr double kUnits = FontTable::kUnitsPerMm;
+
+QRectF units(float x, float y, float w, float h)
+{
+    return QRectF(x * kUnits, y * kUnits, w * kUnits, h * kUnits);
+}
+
+QRectF units(const QRectF& mm)
+{
+    return QRectF(mm.x() * kUnits, mm.y() * kUnits, mm.width() * kUnits, mm.height() * kUnits);
+}
+
+} // namespace
+
+QTransform millimetreTransform(double dpiX, double dpiY)
+{
+    return QTransform::fromScale(dpiX / 25.4, dpiY / 25.4);
+}
+
+void paint(QPainter& painter, const Page& page)
+{
+    paint(painter, page, QRectF(QPointF(0, 0), page.sizeMm()));
+}
+
+void paint(QPainter& painter, const Page& page, const QRectF& visibleMm)
+{
+    const PageResources& resources = page.resources();
+    const FontTable& fonts = resources.fonts;
+    painter.save();
+    // Fonts are sized on the 1/100 mm grid of the font table; draw everything on it.
+    painter.scale(1 / kUnits, 1 / kUnits);
+    painter.setBrush(Qt::NoBrush);
+    const float visibleTop = float(visibleMm.top());
+    const float visibleBottom = float(visibleMm.bottom());
+
+    int currentFont = -1;
+    QRgb currentColor = 0;
+    bool penSet = false;
+    for (const DisplayItem& item : page.items()) {
+        switch (item.kind) {
+        case DisplayItem::Rect:
+            if (!visibleMm.intersects(QRectF(item.x, item.y, std::max(item.w, 0.01f), std::max(item.h, 0.01f))))
+                break;
+            painter.fillRect(units(item.x, item.y, item.w, item.h), QColor::fromRgba(item.color));
+            break;
+        case DisplayItem::Image: {
+            const ImageItem& image = page.images()[item.text];
+            if (!visibleMm.intersects(image.target))
+                break;
+            painter.drawImage(units(image.target), resources.images[image.image], image.source);
+            break;
+        }
+        case DisplayItem::Text: {
+            if (item.y > visibleBottom || item.y + item.h < visibleTop)
+                break;
+            if (item.font != currentFont) {
+                painter.setFont(fonts.font(item.font));
+                currentFont = item.font;
+            }
+            if (!penSet || item.color != currentColor) {
+                painter.setPen(QColor::fromRgba(item.color));
+                currentColor = item.color;
+                penSet = true;
+            }
+            const QStringView text = page.textOf(item);
+            const QString raw = QString::fromRawData(text.data(), text.size());
+            const QPointF origin((item.x + item.dx) * kUnits, (item.y + fonts.ascent(item.font)) * kUnits);
+            if (item.flags & DisplayItem::Clip) {
+                painter.save();
+                painter.setClipRect(units(item.x, item.y, item.w, item.h), Qt::IntersectClip);
+                painter.drawText(origin, raw);
+                painter.restore();
+            } else {
+                painter.drawText(origin, raw);
+            }
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+} // namespace talix::report

@@ -1,0 +1,119 @@
+#include "RenderedReport.h"
+
+#include "PageBuilder.h"
+#include "ReportEngine.h"
+
+#include <limits>
+
+namespace talix::report {
+
+int PageResources::internImage(const QImage& image)
+{
+    if (auto it = imageIds.constFind(image.cacheKey()); it != imageIds.constEnd())
+        return *it;
+    images.push_back(image);
+    const int id = int(images.size() - 1);
+    imageIds.insert(image.cacheKey(), id);
+    return id;
+}
+
+QStringList Page::texts() const
+{
+    QStringList out;
+    for (const DisplayItem& item : m_items)
+        if (item.kind == DisplayItem::Text)
+            out << textOf(item).toString();
+    return out;
+}
+
+PageBuilder::PageBuilder(int number, QSizeF sizeMm, std::shared_ptr<const PageResources> resources)
+    : m_page(std::make_shared<Page>())
+{
+    m_page->m_number = number;
+    m_page->m_size = sizeMm;
+    m_page->m_resources = std::move(resources);
+}
+
+void PageBuilder::addText(const QRectF& box, double dx, int font, QRgb color, QStringView text, bool clip)
+{
+    if (text.isEmpty())
+        return;
+    text = text.left(std::numeric_limits<quint16>::max());
+    DisplayItem item;
+    item.kind = DisplayItem::Text;
+    item.x = float(box.x());
+    item.y = float(box.y());
+    item.w = float(box.width());
+    item.h = float(box.height());
+    item.dx = float(dx);
+    item.text = quint32(m_page->m_text.size());
+    item.length = quint16(text.size());
+    item.font = quint16(font);
+    item.color = color;
+    item.flags = clip ? DisplayItem::Clip : 0;
+    m_page->m_text.append(text);
+    m_page->m_items.push_back(item);
+}
+
+void PageBuilder::addRect(const QRectF& area, QRgb color)
+{
+    DisplayItem item;
+    item.kind = DisplayItem::Rect;
+    item.x = float(area.x());
+    item.y = float(area.y());
+    item.w = float(area.width());
+    item.h = float(area.height());
+    item.color = color;
+    m_page->m_items.push_back(item);
+}
+
+void PageBuilder::addImage(const QRectF& target, const QRectF& source, int image)
+{
+    DisplayItem item;
+    item.kind = DisplayItem::Image;
+    item.text = quint32(m_page->m_images.size());
+    m_page->m_images.push_back({target, source, image});
+    m_page->m_items.push_back(item);
+}
+
+std::shared_ptr<const Page> PageBuilder::finish()
+{
+    m_page->m_items.shrink_to_fit();
+    m_page->m_text.squeeze();
+    std::shared_ptr<const Page> done = std::move(m_page);
+    return done;
+}
+
+RenderedReport::RenderedReport() = default;
+RenderedReport::~RenderedReport() = default;
+
+std::shared_ptr<const Page> RenderedReport::page(int index)
+{
+    if (index < 0 || index >= m_pageCount)
+        return nullptr;
+    if (index >= int(m_pages.size()))
+        pull(index + 1);
+    return index < int(m_pages.size()) ? m_pages[index] : nullptr;
+}
+
+void RenderedReport::complete()
+{
+    pull(std::numeric_limits<int>::max());
+}
+
+void RenderedReport::pull(int pages)
+{
+    while (m_engine && int(m_pages.size()) < pages) {
+        const bool more = m_engine->step();
+        for (auto& page : m_engine->takePages())
+            m_pages.push_back(std::move(page));
+        if (!more) {
+            m_engine.reset();
+            // The counting pass decides the count printed on the pages; a data source that
+            // changed in between would make them disagree, and the pages laid out win.
+            m_pageCount = int(m_pages.size());
+        }
+    }
+}
+
+} // namespace talix::report

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "FontTable.h"
+#include "ReportExport.h"
+
+#include <QHash>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringView>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace talix::report {
+
+// One drawing command of a rendered page. Coordinates are millimetres from the paper's
+// top-left corner. Kept small: a 100,000-line report holds about a million of them.
+struct DisplayItem {
+    enum Kind : quint8 { Text, Rect, Image };
+    enum Flag : quint8 { Clip = 1 };
+
+    float x = 0, y = 0, w = 0, h = 0;   // Text: its box; Rect: the filled area; Image: unused
+    float dx = 0;                        // Text: where the text starts, from the box's left
+    quint32 text = 0;                    // Text: offset in Page::text(); Image: index in images()
+    quint16 length = 0;                  // Text: number of UTF-16 units
+    quint16 font = 0;                    // Text: id in the report's FontTable
+    QRgb color = 0;                      // Text, Rect
+    Kind kind = Text;
+    quint8 flags = 0;
+};
+
+// An image placed on a page: the part `source` of the picture drawn into `target` (mm).
+struct ImageItem {
+    QRectF target;
+    QRectF source;
+    int image = 0;   // index in PageResources::images
+};
+
+// What the pages of one report share: fonts and pictures, stored once.
+struct PageResources {
+    FontTable fonts;
+    std::vector<QImage> images;
+    QHash<qint64, int> imageIds;   // QImage::cacheKey -> index, so a logo is embedded once
+
+    int internImage(const QImage& image);
+};
+
+// One laid-out page: an immutable display list. Painted by paint() in PagePainter.h.
+class TALIXREPORT_EXPORT Page {
+public:
+    int number() const { return m_number; }          // 1-based
+    QSizeF sizeMm() const { return m_size; }
+    const std::vector<DisplayItem>& items() const { return m_items; }
+    const std::vector<ImageItem>& images() const { return m_images; }
+    QStringView textOf(const DisplayItem& item) const { return QStringView(m_text).mid(item.text, item.length); }
+    const PageResources& resources() const { return *m_resources; }
+
+    // The texts of the page in drawing order, one per line (for tests and search).
+    QStringList texts() const;
+
+private:
+    friend class PageBuilder;
+    int m_number = 0;
+    QSizeF m_size;
+    std::vector<DisplayItem> m_items;
+    std::vector<ImageItem> m_images;
+    QString m_text;
+    std::shared_ptr<const PageResources> m_resources;
+};
+
+class ReportEngine;
+
+// The pages of one run of a report. A report generated for the screen lays its pages
+// out when they are first asked for (the page count is known from the counting pass);
+// its data source must then stay open and unmoved until complete() or until this object
+// is released. Printer and PDF output always receive a complete report.
+class TALIXREPORT_EXPORT RenderedReport {
+public:
+    ~RenderedReport();
+    RenderedReport(const RenderedReport&) = delete;
+    RenderedReport& operator=(const RenderedReport&) = delete;
+
+    int pageCount() const { return m_pageCount; }
+    QSizeF pageSizeMm() const { return m_pageSize; }
+    const QString& documentName() const { return m_documentName; }
+
+    // 0-based. Lays out the pages up to this one when needed; throws ReportError when that
+    // fails (for example the data source was closed meanwhile).
+    std::shared_ptr<const Page> page(int index);
+    bool isComplete() const { return !m_engine; }
+    int laidOutPages() const { return int(m_pages.size()); }
+    void complete();   // lays out every remaining page and releases the data source
+
+private:
+    friend class Report;
+    RenderedReport();
+    void pull(int pages);
+
+    std::vector<std::shared_ptr<const Page>> m_pages;
+    int m_pageCount = 0;
+    QSizeF m_pageSize;
+    QString m_documentName;
+    std::shared_ptr<PageResources> m_resources;
+    std::unique_ptr<ReportEngine> m_engine;
+};
+
+} // namespace talix::report

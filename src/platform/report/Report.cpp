@@ -1,0 +1,116 @@
+#include "Report.h"
+
+#include "DataSource.h"
+#include "LayoutReader.h"
+#include "RenderedReport.h"
+#include "ReportEngine.h"
+#include "ReportError.h"
+#include "ReportLogging.h"
+#include "ReportViewer.h"
+
+#include <QDateTime>
+
+namespace talix::report {
+
+Q_LOGGING_CATEGORY(lcReport, "talix.report")
+
+Report::Report(ReportLayout layout)
+    : m_layout(std::move(layout))
+{
+}
+
+std::unique_ptr<Report> Report::fromJson(const QJsonObject& json, const QString& origin)
+{
+    return std::make_unique<Report>(readLayout(json, origin));
+}
+
+Report::~Report() = default;
+
+ReportItem* Report::item(QStringView name)
+{
+    ReportItem* found = m_layout.item(name);
+    if (!found)
+        qCWarning(lcReport) << "report" << m_layout.name << "has no item named" << name;
+    return found;
+}
+
+void Report::setDataSource(DataSource* source) { m_source = source; }
+void Report::setViewer(ReportViewer* viewer) { m_viewer = viewer; }
+ReportViewer* Report::viewer() const { return m_viewer; }
+
+std::shared_ptr<RenderedReport> Report::generate() { return run(false); }
+std::shared_ptr<RenderedReport> Report::generateForScreen() { return run(true); }
+
+std::shared_ptr<RenderedReport> Report::run(bool lazy)
+{
+    const QString who = m_layout.origin.isEmpty() ? m_layout.name : m_layout.origin;
+    if (!m_source)
+        throw ReportError(QStringLiteral("%1: the report has no data source").arg(who));
+    m_cancel = false;
+    if (m_beforePrint)
+        m_beforePrint();
+    // The run works on its own copy: what the handler set is in, later changes are not.
+    auto layout = std::make_shared<const ReportLayout>(m_layout);
+    const QDateTime now = QDateTime::currentDateTime();
+
+    // Pass one: every break decision, only counting pages.
+    {
+        auto scratch = std::make_shared<PageResources>();
+        ReportEngine counter(layout, *m_source, scratch, {false, 0, now, &m_cancel});
+        counter.start();
+        while (counter.step()) {
+        }
+        if (counter.cancelled())
+            return nullptr;
+        ReportEngine::Options options{true, counter.pagesStarted(), now, &m_cancel};
+        std::shared_ptr<RenderedReport> report(new RenderedReport());
+        report->m_pageCount = options.pageCount;
+        report->m_pageSize = QSizeF(layout->page.paperWidth(), layout->page.paperHeight());
+        report->m_documentName = layout->documentName;
+        report->m_resources = std::make_shared<PageResources>();
+        report->m_engine = std::make_unique<ReportEngine>(layout, *m_source, report->m_resources, options);
+        report->m_engine->start();
+        if (lazy)
+            return report;
+        // Pass two, to the end.
+        int reported = 0;
+        while (report->m_engine) {
+            report->pull(report->laidOutPages() + 1);
+            if (m_progress)
+                for (; reported < report->laidOutPages(); ++reported)
+                    m_progress(reported + 1);
+            if (m_cancel)
+                return nullptr;
+        }
+        return report;
+    }
+}
+
+bool Report::print()
+{
+    switch (m_device) {
+    case Device::Screen: {
+        if (!m_viewer)
+            throw ReportError(QStringLiteral("%1: no viewer to show the report in").arg(m_layout.name));
+        auto report = generateForScreen();
+        if (!report)
+            return false;
+        m_viewer->setPrintOptions(m_printOptions);
+        m_viewer->setReport(std::move(report));
+        return true;
+    }
+    case Device::Printer: {
+        auto report = generate();
+        return report && printReport(*report, m_printOptions);
+    }
+    case Device::PdfFile: {
+        if (m_pdfFileName.isEmpty())
+            throw ReportError(QStringLiteral("%1: no PDF file name").arg(m_layout.name));
+        auto report = generate();
+        return report && writePdf(*report, m_pdfFileName, m_pdfOptions);
+    }
+    }
+    return false;
+}
+
+} // namespace talix::report

@@ -1,0 +1,48 @@
+#include "ReportLayout.h"
+
+namespace talix::report {
+
+std::vector<Band*> ReportLayout::bands()
+{
+    std::vector<Band*> out{&title, &header};
+    for (Group& g : groups)
+        out.push_back(&g.header);
+    out.push_back(&detail);
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it)
+        out.push_back(&it->footer);
+    out.push_back(&summary);
+    out.push_back(&footer);
+    return out;
+}
+
+std::vector<const Band*> ReportLayout::bands() const
+{
+    std::vector<const Band*> out;
+    for (Band* band : const_cast<ReportLayout*>(this)->bands())
+        out.push_back(band);
+    return out;
+}
+
+ReportItem* ReportLayout::item(QStringView name)
+{
+    for (Band* band : bands())
+        for (ReportItem& item : band->items)
+            if (item.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &item;
+    return nullptr;
+}
+
+const ReportItem* ReportLayout::item(QStringView name) const
+{
+    return const_cast<ReportLayout*>(this)->item(name);
+}
+
+int ReportLayout::groupIndex(QStringView name) const
+{
+    for (size_t i = 0; i < groups.size(); ++i)
+        if (groups[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+} // namespace talix::report
