@@ -32,6 +32,18 @@ static void getEmpresa(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_int(ctx, 7);
 }
 
+/* ora_set_role(role, password): enables the role when the password is right. */
+static void setRole(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const char* password = (const char*)sqlite3_value_text(argv[1]);
+    (void)argc;
+    if (!password || strcmp(password, "ROLEPASS") != 0) {
+        sqlite3_result_error(ctx, "ORA-01979: missing or invalid password for role", -1);
+        return;
+    }
+    sqlite3_result_null(ctx);
+}
+
 #ifdef _WIN32
 __declspec(dllexport)
 #endif
@@ -42,5 +54,7 @@ int sqlite3_talixerpserver_init(sqlite3* db, char** error, const sqlite3_api_rou
     int rc = sqlite3_create_function(db, "server_logon", 2, SQLITE_UTF8, 0, serverLogon, 0, 0);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function(db, "talix__pkg_talix__get_empresa", 0, SQLITE_UTF8, 0, getEmpresa, 0, 0);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function(db, "ora_set_role", 2, SQLITE_UTF8, 0, setRole, 0, 0);
     return rc;
 }

@@ -114,7 +114,7 @@ void SqliteStatement::fail(int rc, bool atPrepare, sqlite3_stmt* toFinalize) con
     const int code = sqlite3_extended_errcode(m_handle->db);
     if (toFinalize)
         sqlite3_finalize(toFinalize);
-    if (m_sensitive && atPrepare) {
+    if (m_sensitive && atPrepare && (message.contains(u'"') || message.contains(u'\''))) {
         // SQLite quotes the text near a syntax error, which may be the secret itself.
         message = QStringLiteral("the statement could not be prepared (its text is not shown)");
     }
