@@ -79,7 +79,7 @@ void OracleDb::exec(const QString& sqliteSql)
     }
 }
 
-Rows OracleDb::run(const QString& sqliteSql, const Binds& binds)
+Rows OracleDb::run(const QString& sqliteSql, const Binds& binds, QStringList* columns)
 {
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sqliteSql.toUtf8();
@@ -89,6 +89,11 @@ Rows OracleDb::run(const QString& sqliteSql, const Binds& binds)
         const int index = sqlite3_bind_parameter_index(stmt, name.toUtf8().constData());
         if (index > 0)
             bindValue(stmt, index, value);
+    }
+    if (columns) {
+        columns->clear();
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            *columns << QString::fromUtf8(sqlite3_column_name(stmt, c));
     }
     Rows rows;
     int rc = SQLITE_ROW;
@@ -109,12 +114,12 @@ Rows OracleDb::run(const QString& sqliteSql, const Binds& binds)
     return rows;
 }
 
-Rows OracleDb::query(const QString& oracleSql, const Binds& binds)
+Rows OracleDb::query(const QString& oracleSql, const Binds& binds, QStringList* columns)
 {
     const Translation translation = dialect_.translate(oracleSql);
     Rows rows;
     for (const QString& statement : translation.statements)
-        rows = run(statement, binds);
+        rows = run(statement, binds, columns);
     return rows;
 }
 

@@ -45,9 +45,10 @@ public:
     // Translates an Oracle text and runs its statements in order, with the binds each one
     // uses; returns the rows of the last statement, every value as text, null as "<null>".
     // Throws SqlFailure naming the failing translated statement.
-    Rows query(const QString& oracleSql, const Binds& binds = {});
+    // `columns` receives the column names of the last statement.
+    Rows query(const QString& oracleSql, const Binds& binds = {}, QStringList* columns = nullptr);
     // Runs one SQLite statement and returns its rows (same text form as query()).
-    Rows run(const QString& sqliteSql, const Binds& binds = {});
+    Rows run(const QString& sqliteSql, const Binds& binds = {}, QStringList* columns = nullptr);
     // Registers a test routine under its mangled name that returns `result` for any argument.
     void addRoutine(const QString& mangledName, int arguments, const QVariant& result);
 
