@@ -1,7 +1,5 @@
 #include "Values_p.h"
 
-#include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace talix::db::values {
@@ -16,26 +14,63 @@ QString dateTimeToDb(const QDateTime& dt)
     return dt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+namespace {
+
+// Reads `count` digits at `pos`; -1 when any is not a digit. Hand-written because every
+// date of every row passes here.
+int digits(QStringView text, qsizetype pos, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = text[pos + i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
 std::optional<QDateTime> dateTimeFromDb(QStringView text)
 {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?)?$)"));
-    const auto m = re.match(text.trimmed().toString());
-    if (!m.hasMatch())
+    text = text.trimmed();
+    const qsizetype n = text.size();
+    if (n < 10 || text[4] != u'-' || text[7] != u'-')
         return std::nullopt;
-    const QDate date(m.capturedView(1).toInt(), m.capturedView(2).toInt(), m.capturedView(3).toInt());
-    if (!date.isValid())
+    const int year = digits(text, 0, 4);
+    const int month = digits(text, 5, 2);
+    const int day = digits(text, 8, 2);
+    const QDate date(year, month, day);
+    if (year < 0 || month < 0 || day < 0 || !date.isValid())
         return std::nullopt;
-    QTime time(0, 0);
-    if (m.hasCaptured(4)) {
-        int ms = 0;
-        if (m.hasCaptured(7))
-            ms = (m.captured(7) + QStringLiteral("00")).left(3).toInt();
-        time = QTime(m.capturedView(4).toInt(), m.capturedView(5).toInt(),
-                     m.hasCaptured(6) ? m.capturedView(6).toInt() : 0, ms);
-        if (!time.isValid())
+    if (n == 10)
+        return QDateTime(date, QTime(0, 0), Qt::LocalTime);
+    // 'YYYY-MM-DD HH:MM', then optional ':SS' and '.fraction'
+    if (n < 16 || (text[10] != u' ' && text[10] != u'T') || text[13] != u':')
+        return std::nullopt;
+    const int hour = digits(text, 11, 2);
+    const int minute = digits(text, 14, 2);
+    int second = 0;
+    int ms = 0;
+    qsizetype pos = 16;
+    if (pos < n) {
+        if (n < 19 || text[16] != u':' || (second = digits(text, 17, 2)) < 0)
             return std::nullopt;
+        pos = 19;
+        if (pos < n) {
+            if (text[pos] != u'.' || n - pos - 1 < 1 || n - pos - 1 > 9)
+                return std::nullopt;
+            for (qsizetype i = pos + 1; i < n; ++i)
+                if (text[i] < u'0' || text[i] > u'9')
+                    return std::nullopt;
+            const QString fraction = (text.mid(pos + 1).toString() + QStringLiteral("00")).left(3);
+            ms = fraction.toInt();
+        }
     }
+    const QTime time(hour, minute, second, ms);
+    if (hour < 0 || minute < 0 || !time.isValid())
+        return std::nullopt;
     return QDateTime(date, time, Qt::LocalTime);
 }
 

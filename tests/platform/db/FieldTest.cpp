@@ -204,3 +204,51 @@ TEST_F(FieldTest, FieldsAreFoundIgnoringCase)
 }
 
 } // namespace
+
+namespace {
+
+struct DateTextCase {
+    const char* name;
+    const char* text;
+    QDateTime expected;   // invalid: the text is no date
+};
+
+const DateTextCase kDateTexts[] = {
+    {"date only", "2021-07-08", QDateTime(QDate(2021, 7, 8), QTime(0, 0))},
+    {"minutes", "2021-07-08 09:10", QDateTime(QDate(2021, 7, 8), QTime(9, 10))},
+    {"seconds", "2021-07-08 09:10:11", QDateTime(QDate(2021, 7, 8), QTime(9, 10, 11))},
+    {"T and fraction", "2021-07-08T09:10:11.5", QDateTime(QDate(2021, 7, 8), QTime(9, 10, 11, 500))},
+    {"surrounding blanks", " 2021-07-08 ", QDateTime(QDate(2021, 7, 8), QTime(0, 0))},
+    {"month 13", "2021-13-01", {}},
+    {"February 30", "2021-02-30", {}},
+    {"hour 25", "2021-07-08 25:00:00", {}},
+    {"day first", "08/07/2021", {}},
+    {"trailing text", "2021-07-08x", {}},
+    {"letters in the year", "20a1-07-08", {}},
+    {"seconds cut short", "2021-07-08 09:10:1", {}},
+};
+
+class DateTextTest : public talix::db::test::DbTestBase, public ::testing::WithParamInterface<DateTextCase> {};
+
+TEST_P(DateTextTest, TextReadsAsDateTimeOnlyInTheDatabaseForm)
+{
+    Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setSql({QStringLiteral("select :t t from dual")});
+    q.paramByName(QStringLiteral("t")).setAsString(QString::fromUtf8(GetParam().text));
+    ASSERT_TRUE(succeeds([&] { q.open(); }));
+    if (GetParam().expected.isValid()) {
+        EXPECT_EQ(q.field(0).asDateTime(), GetParam().expected);
+    } else {
+        EXPECT_TRUE(errorOf([&] { q.field(0).asDateTime(); }).contains(QLatin1String("not a valid date")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DateTextTest, ::testing::ValuesIn(kDateTexts), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& c : n)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+});
+
+} // namespace
