@@ -285,9 +285,9 @@ public:
         b.present = true;
         b.jsonPath = path;
         b.name = string(o, "name", path);
-        b.height = nonNegative(o, "height", path, -1);
-        if (b.height < 0)
+        if (!o.contains(QLatin1String("height")))
             fail(path, QStringLiteral("needs a \"height\""));
+        b.height = nonNegative(o, "height", path, 0);
         b.stretch = boolean(o, "stretch", path, false);
         b.visible = boolean(o, "visible", path, true);
         const QJsonValue items = o.value(QLatin1String("items"));

@@ -26,7 +26,7 @@ std::unique_ptr<Report> Report::fromJson(const QJsonObject& json, const QString&
 
 Report::~Report() = default;
 
-ReportItem* Report::item(QStringView name)
+ReportItem* Report::item(const QString& name)
 {
     ReportItem* found = m_layout.item(name);
     if (!found)

@@ -32,7 +32,7 @@ public:
 
     ReportLayout& layout() { return m_layout; }
     const ReportLayout& layout() const { return m_layout; }
-    ReportItem* item(QStringView name);   // by component name, ignoring case; null when none
+    ReportItem* item(const QString& name);   // by component name, ignoring case; null when none
 
     void setDataSource(DataSource* source);   // not owned; must stay open during a run
     DataSource* dataSource() const { return m_source; }

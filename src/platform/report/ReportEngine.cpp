@@ -96,7 +96,7 @@ struct ReportEngine::Private {
     std::unordered_map<const Band*, BandInfo> bandInfo;
     std::vector<Calc> calcs;
     std::vector<int> slotColumn;        // slot -> data source column
-    std::vector<int> slotsToRead;       // slotByName read on every row in this pass
+    std::vector<int> slotsToRead;       // slots read on every row in this pass
     std::vector<int> groupSlot;         // group -> slot of its break field
     std::vector<QVariant> current, previous;
     std::vector<QVariant> groupKey;

@@ -23,7 +23,7 @@ std::vector<const Band*> ReportLayout::bands() const
     return out;
 }
 
-ReportItem* ReportLayout::item(QStringView name)
+ReportItem* ReportLayout::item(const QString& name)
 {
     for (Band* band : bands())
         for (ReportItem& item : band->items)
@@ -32,12 +32,12 @@ ReportItem* ReportLayout::item(QStringView name)
     return nullptr;
 }
 
-const ReportItem* ReportLayout::item(QStringView name) const
+const ReportItem* ReportLayout::item(const QString& name) const
 {
     return const_cast<ReportLayout*>(this)->item(name);
 }
 
-int ReportLayout::groupIndex(QStringView name) const
+int ReportLayout::groupIndex(const QString& name) const
 {
     for (size_t i = 0; i < groups.size(); ++i)
         if (groups[i].name.compare(name, Qt::CaseInsensitive) == 0)
