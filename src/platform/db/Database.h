@@ -37,9 +37,13 @@ public:
     void close();                    // closes the datasets and the own connection, or detaches the handle
     void closeDataSets();            // closes every active query bound to this database
 
-    // Attach a host connection (0 detaches). Refused with DatabaseError for an unknown or
-    // closed handle, or while connected by itself. Does not run afterConnect.
+    // The attached host handle, else the handle of the connection it opened by itself;
+    // 0 while disconnected. A host may hand this value to another component.
     ConnectionHandle handle() const;
+    // Attach a host connection; 0 detaches (no effect when nothing is attached). Refused
+    // with DatabaseError for an unknown or closed handle, or while connected by itself.
+    // Does not run afterConnect. Closes the queries bound to this database when the
+    // connection changes.
     void setHandle(ConnectionHandle handle);
 
     // Runs after the component connected by itself, with the component as argument. A

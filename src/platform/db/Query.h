@@ -42,8 +42,12 @@ public:
     void setCachedUpdates(bool on);           // local edits through Field::setValue; nothing is written back
 
     // --- running ---
-    void open();        // runs a row-returning statement; no effect when already open
-    void execSql();     // runs a statement or anonymous block that returns no rows
+    // Runs a row-returning statement and stands on the first row; no effect when already
+    // open. Connects the bound database when it is disconnected.
+    void open();
+    // Runs a statement or anonymous block that returns no rows (a block as one unit). Uses
+    // its own cursor: an open result of this query stays as it is.
+    void execSql();
     void close();       // no effect when closed
     bool isActive() const;
     Database* database() const;   // the database it is bound to while active, else null
@@ -59,13 +63,13 @@ public:
     bool isEmpty() const;       // active and no rows
     bool eof() const;           // moved past the last row (or empty)
     bool bof() const;           // on the first row after first()/open()
-    void first();
+    void first();               // in uniDirectional mode, runs the statement again
     void next();
     void prior();               // not available in uniDirectional mode
     void last();                // fetches every row
     int recNo() const;          // 1-based current row number; 0 when empty
     void moveTo(int recNo);     // 1-based; fetches up to it
-    int recordCount();          // fetches every row
+    int recordCount();          // fetches every row (uniDirectional: counts on a second cursor)
 
     // Observers (grids, report pipelines) follow open/close/scroll/data changes.
     void addDataSource(DataSource* source);
