@@ -60,7 +60,7 @@ int aliasWithoutAs(const StatementWriter& w, int tableStart, int e)
         return -1;
     const Token& tk = w.at(next);
     const bool alias = tk.kind == TokenKind::QuotedIdentifier
-        || (tk.kind == TokenKind::Identifier && !w.isReserved(tk) && !tk.isWord(u"RETURNING")
+        || (tk.kind == TokenKind::Identifier && !w.isReserved(next) && !tk.isWord(u"RETURNING")
             && !tk.isWord(u"INDEXED") && !tk.isWord(u"LOG"));
     return alias ? next : -1;
 }

@@ -65,7 +65,7 @@ public:
             if (last < first || last >= item.e)
                 return false;
         } else if (head.kind == TokenKind::Identifier || head.kind == TokenKind::QuotedIdentifier) {
-            if (w_.isReserved(head))
+            if (w_.isReserved(first))
                 return false;
             QStringList parts;
             for (int i = first;;) {
@@ -91,7 +91,7 @@ public:
         if (next < item.e) {
             const Token& alias = w_.at(next);
             if (!(alias.kind == TokenKind::QuotedIdentifier
-                  || (alias.kind == TokenKind::Identifier && !w_.isReserved(alias))))
+                  || (alias.kind == TokenKind::Identifier && !w_.isReserved(next))))
                 return false;
             item.names = QStringList{nameKey(alias)};
             if (w_.sig(next + 1, item.e) < item.e)
@@ -207,7 +207,7 @@ private:
     {
         const Token& tk = w_.at(i);
         return tk.kind == TokenKind::QuotedIdentifier
-            || (tk.kind == TokenKind::Identifier && !w_.isReserved(tk));
+            || (tk.kind == TokenKind::Identifier && !w_.isReserved(i));
     }
 
     int previousSignificant(int i, int lowest) const

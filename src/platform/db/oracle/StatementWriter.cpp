@@ -59,11 +59,16 @@ QString mangle(const QStringList& parts)
 }
 
 StatementWriter::StatementWriter(const std::vector<Token>& tokens, const RoutineLookup& isRoutine)
-    : t_(tokens), match_(tokens.size(), -1), lookup_(isRoutine)
+    : t_(tokens), match_(tokens.size(), -1), reserved_(tokens.size(), false), lookup_(isRoutine)
 {
     std::vector<int> open;
     for (int i = 0; i < size(); ++i) {
-        switch (t_[size_t(i)].kind) {
+        const Token& tk = t_[size_t(i)];
+        switch (tk.kind) {
+        case TokenKind::Identifier:
+            reserved_[size_t(i)] = std::any_of(std::begin(reservedWords), std::end(reservedWords),
+                                               [&](QStringView w) { return tk.isWord(w); });
+            break;
         case TokenKind::OpenParen:
             open.push_back(i);
             break;
@@ -106,13 +111,6 @@ int StatementWriter::step(int i) const
     return i + 1;
 }
 
-bool StatementWriter::isReserved(const Token& tk) const
-{
-    if (tk.kind != TokenKind::Identifier)
-        return false;
-    return std::any_of(std::begin(reservedWords), std::end(reservedWords),
-                       [&](QStringView w) { return tk.text.compare(w, Qt::CaseInsensitive) == 0; });
-}
 
 bool StatementWriter::startsSubquery(int open) const
 {
@@ -287,7 +285,9 @@ int StatementWriter::writeToken(int i, int end, int& prev, QString& out)
         return i + 1;
     }
     int last = i;
-    const QStringList parts = dottedName(i, end, &last);
+    const int afterName = sig(i + 1, end);
+    const QStringList parts = afterName < end && at(afterName).kind == TokenKind::Dot ? dottedName(i, end, &last)
+                                                                                     : QStringList();
     if (last > i) {
         if (isRoutine(parts)) {
             out += mangle(parts);
@@ -352,7 +352,7 @@ bool StatementWriter::isOperandEnd(int i) const
     case TokenKind::OuterJoin:
         return true;
     case TokenKind::Identifier:
-        return !isReserved(tk);
+        return !isReserved(i);
     default:
         return false;
     }
@@ -377,7 +377,7 @@ bool StatementWriter::isOperandStart(int i) const
     case TokenKind::OpenParen:
         return true;
     case TokenKind::Identifier:
-        return !isReserved(tk) || tk.isWord(u"CASE");
+        return !isReserved(i) || tk.isWord(u"CASE");
     case TokenKind::Operator:
         return tk.text == u"+" || tk.text == u"-";
     default:
@@ -448,7 +448,7 @@ int StatementWriter::parseFactor(int i, int end) const
             }
             return -1;
         }
-        if (isReserved(tk))
+        if (isReserved(i))
             return -1;
         [[fallthrough]];
     case TokenKind::QuotedIdentifier: {

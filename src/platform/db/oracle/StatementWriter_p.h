@@ -33,7 +33,8 @@ public:
     int step(int i) const;
     // Next significant token after i at the same level, or `end`.
     int nextSig(int i, int end) const { return sig(step(i), end); }
-    bool isReserved(const Token& tk) const;
+    // An unquoted keyword that never stands for a value (SELECT, AND, FROM, ...).
+    bool isReserved(int i) const { return reserved_[size_t(i)]; }
     bool startsSubquery(int open) const;
 
     QString raw(int b, int e) const;
@@ -74,6 +75,7 @@ private:
 
     const std::vector<Token>& t_;
     std::vector<int> match_;
+    std::vector<bool> reserved_;
     const RoutineLookup& lookup_;
     QHash<QString, bool> routines_;   // answers of lookup_ during this call
     bool anyOuterJoin_ = false;

@@ -40,7 +40,8 @@ struct Token {
     // An unquoted identifier spelled `word`, letter case ignored.
     bool isWord(QStringView word) const
     {
-        return kind == TokenKind::Identifier && text.compare(word, Qt::CaseInsensitive) == 0;
+        return kind == TokenKind::Identifier && text.size() == word.size()
+            && text.compare(word, Qt::CaseInsensitive) == 0;
     }
     bool isOperator(QStringView op) const { return kind == TokenKind::Operator && text == op; }
 };
