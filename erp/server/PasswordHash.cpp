@@ -4,6 +4,9 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
+
 namespace talix::erp {
 
 namespace {
@@ -12,38 +15,42 @@ constexpr int kBlockSize = 64;   // SHA-256 block size for HMAC
 constexpr int kSaltBytes = 16;
 constexpr int kMaxIterations = 10'000'000;
 
-// HMAC-SHA256 with the key pads prepared once: PBKDF2 calls it thousands of times
-// with the same key, and QMessageAuthenticationCode would re-derive them every call.
+// HMAC-SHA256 with the key pads prepared once: PBKDF2 calls it thousands of times with
+// the same key, and QMessageAuthenticationCode would re-derive them every call. Works on
+// fixed buffers so that an iteration allocates nothing.
 class HmacSha256 {
 public:
+    using Digest = std::array<char, 32>;
+
     explicit HmacSha256(QByteArray key)
     {
         if (key.size() > kBlockSize)
             key = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
-        key.append(QByteArray(kBlockSize - key.size(), '\0'));
-        m_inner = key;
-        m_outer = key;
-        for (int i = 0; i < kBlockSize; ++i) {
-            m_inner[i] = char(m_inner[i] ^ 0x36);
-            m_outer[i] = char(m_outer[i] ^ 0x5c);
+        m_inner.fill(0x36);
+        m_outer.fill(0x5c);
+        for (qsizetype i = 0; i < key.size(); ++i) {
+            m_inner[size_t(i)] = char(m_inner[size_t(i)] ^ key[i]);
+            m_outer[size_t(i)] = char(m_outer[size_t(i)] ^ key[i]);
         }
     }
 
-    QByteArray mac(const QByteArray& message)
+    void mac(QByteArrayView message, Digest& out)
     {
         m_hash.reset();
-        m_hash.addData(m_inner);
+        m_hash.addData(QByteArrayView(m_inner.data(), kBlockSize));
         m_hash.addData(message);
-        const QByteArray inner = m_hash.result();
+        const QByteArrayView inner = m_hash.resultView();
+        std::copy(inner.begin(), inner.end(), out.begin());
         m_hash.reset();
-        m_hash.addData(m_outer);
-        m_hash.addData(inner);
-        return m_hash.result();
+        m_hash.addData(QByteArrayView(m_outer.data(), kBlockSize));
+        m_hash.addData(QByteArrayView(out.data(), qsizetype(out.size())));
+        const QByteArrayView result = m_hash.resultView();
+        std::copy(result.begin(), result.end(), out.begin());
     }
 
 private:
-    QByteArray m_inner;
-    QByteArray m_outer;
+    std::array<char, kBlockSize> m_inner{};
+    std::array<char, kBlockSize> m_outer{};
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
 };
 
@@ -51,14 +58,16 @@ private:
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations)
 {
     HmacSha256 hmac(password);
-    QByteArray u = hmac.mac(salt + QByteArray("\x00\x00\x00\x01", 4));
-    QByteArray t = u;
+    HmacSha256::Digest u{};
+    HmacSha256::Digest t{};
+    hmac.mac(salt + QByteArray("\x00\x00\x00\x01", 4), u);
+    t = u;
     for (int i = 1; i < iterations; ++i) {
-        u = hmac.mac(u);
-        for (int j = 0; j < t.size(); ++j)
+        hmac.mac(QByteArrayView(u.data(), qsizetype(u.size())), u);
+        for (size_t j = 0; j < t.size(); ++j)
             t[j] = char(t[j] ^ u[j]);
     }
-    return t;
+    return QByteArray(t.data(), qsizetype(t.size()));
 }
 
 bool constantTimeEqual(const QByteArray& a, const QByteArray& b)

@@ -7,7 +7,7 @@ namespace talix::erp {
 // Salted, iterated password hashes as the ERP stores them: "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>".
 // Only the encoded hash is ever stored; the clear password stays with the caller.
 
-inline constexpr int kDefaultHashIterations = 20000;
+inline constexpr int kDefaultHashIterations = 10000;
 
 // A new random salt and the PBKDF2-HMAC-SHA256 hash of the password's UTF-8 bytes.
 QString hashPassword(const QString& password, int iterations = kDefaultHashIterations);

@@ -1,0 +1,185 @@
+#include "HostSession.h"
+
+#include "Deployment.h"
+#include "DemoData.h"
+#include "ErpDatabase.h"
+#include "db/Database.h"
+#include "db/Query.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <dlfcn.h>
+#include <stdexcept>
+
+namespace talix::host {
+
+namespace {
+
+std::runtime_error hostError(const QString& text) { return std::runtime_error(text.toStdString()); }
+
+void runStatement(const QString& sql, const QList<QPair<QString, QVariant>>& params = {})
+{
+    db::Query query;
+    query.setDatabaseName(QStringLiteral("Host_Base"));
+    query.setSql(sql.split(u'\n'));
+    for (const auto& [name, value] : params)
+        query.paramByName(name).setValue(value);
+    query.execSql();
+}
+
+} // namespace
+
+HostSession::HostSession() = default;
+
+HostSession::~HostSession()
+{
+    try {
+        unloadModule();
+    } catch (...) {
+    }
+    m_database.reset();
+    if (m_handle != 0 && db::engine::isOpen(m_handle))
+        db::engine::closeConnection(m_handle);
+}
+
+QString HostSession::defaultErpFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("talix/demo-erp"));
+}
+
+QString HostSession::defaultModulePath()
+{
+    const QDir here(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {QStringLiteral("../lib/libRShippingDetails.so"), QStringLiteral("libRShippingDetails.so")}) {
+        if (QFileInfo::exists(here.filePath(candidate)))
+            return QFileInfo(here.filePath(candidate)).canonicalFilePath();
+    }
+    return here.filePath(QStringLiteral("../lib/libRShippingDetails.so"));
+}
+
+void HostSession::logOn(const QString& erpFolder, bool createWhenMissing)
+{
+    const QString iniFile = erp::deploymentFile(erpFolder);
+    if (!QFileInfo::exists(iniFile)) {
+        if (!createWhenMissing)
+            throw hostError(QStringLiteral("No ERP database in \"%1\" (its deployment.ini is missing)").arg(erpFolder));
+        erp::createErpDatabase(erpFolder);
+        erp::fillDemo(erpFolder);
+    }
+    const erp::DeploymentSettings settings = erp::readDeploymentSettings(iniFile);
+    m_erpFolder = QFileInfo(erpFolder).absoluteFilePath();
+    m_connectionParams = settings.connectionParams();
+    m_handle = db::engine::openConnection(m_connectionParams);
+    m_userName = settings.userName;
+
+    m_database = std::make_unique<db::Database>();
+    m_database->setDatabaseName(QStringLiteral("Host_Base"));
+    m_database->setHandle(m_handle);
+
+    // The host's own log-on steps: the application role, the session's formats and company.
+    db::Query role;
+    role.setDatabaseName(QStringLiteral("Host_Base"));
+    role.setSql({QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY ") + settings.rolePassword});
+    role.execSql();
+    runStatement(QStringLiteral("BEGIN TALIX.SET_NLS_PARAMETERS; END;"));
+    setCompany(settings.defaultCompany.toInt());
+
+    // The module reads the same deployment settings when it has to connect by itself.
+    qputenv("TALIX_SETTINGS", iniFile.toLocal8Bit());
+}
+
+void HostSession::setCompany(int company)
+{
+    runStatement(QStringLiteral("BEGIN TALIX.PKG_TALIX.SET_EMPRESA(:empresa); END;"),
+                 {{QStringLiteral("empresa"), double(company)}});
+}
+
+void HostSession::loadModule(const QString& libraryPath)
+{
+    if (m_library)
+        throw hostError(QStringLiteral("The report module is already loaded"));
+    void* library = dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        throw hostError(QStringLiteral("Cannot load the report module \"%1\": %2").arg(libraryPath, QString::fromLocal8Bit(dlerror())));
+    auto* dbSync = reinterpret_cast<decltype(m_dbSync)>(dlsym(library, "DBSync"));
+    auto* libExit = reinterpret_cast<decltype(m_libExit)>(dlsym(library, "LibExit"));
+    if (!dbSync || !libExit) {
+        dlclose(library);
+        throw hostError(QStringLiteral("\"%1\" is not a report module: DBSync or LibExit is missing").arg(libraryPath));
+    }
+    m_library = library;
+    m_dbSync = dbSync;
+    m_libExit = libExit;
+    m_showReport = reinterpret_cast<decltype(m_showReport)>(dlsym(library, "Ex_F_RShippingDetails"));
+    m_exited = false;
+}
+
+void HostSession::writeSessionRows(const QStringList& nameValueLines)
+{
+    int order = 0;
+    for (const QString& line : nameValueLines) {
+        const qsizetype eq = line.indexOf(u'=');
+        const QString name = eq < 0 ? line : line.left(eq);
+        const QString value = eq < 0 ? QString() : line.mid(eq + 1);
+        runStatement(QStringLiteral("insert into talix.talix_session (name, c_value, n_value) values (:name, :c_value, :n_value)"),
+                     {{QStringLiteral("name"), QStringLiteral("*BDE*") + name},
+                      {QStringLiteral("c_value"), value},
+                      {QStringLiteral("n_value"), double(++order)}});
+    }
+}
+
+void HostSession::synchronise(int language, int defaultCompany)
+{
+    // The connection settings a BDE host hands over, without the password: the module works
+    // through the host's connection and a clear password has no place in a table.
+    QStringList rows;
+    for (const QString& line : std::as_const(m_connectionParams)) {
+        const QString name = line.section(u'=', 0, 0).trimmed().toUpper();
+        if (name == QLatin1String("SERVER NAME") || name == QLatin1String("USER NAME"))
+            rows.append(line);
+    }
+    rows.append(QStringLiteral("LANGUAGE=%1").arg(language));
+    rows.append(QStringLiteral("DEFAULT COMPANY=%1").arg(defaultCompany));
+    writeSessionRows(rows);
+    callDBSync();
+}
+
+void HostSession::callDBSync() { callDBSync(m_handle); }
+
+void HostSession::callDBSync(std::uintptr_t handle)
+{
+    if (!m_dbSync)
+        throw hostError(QStringLiteral("The report module is not loaded"));
+    m_dbSync(0, handle, 0);
+}
+
+void HostSession::showReport(bool modal)
+{
+    if (!m_showReport)
+        throw hostError(QStringLiteral("This report module offers no Shipping Details report"));
+    m_showReport(0, modal ? 1 : 0);
+}
+
+void HostSession::libExit()
+{
+    if (m_libExit && !m_exited) {
+        m_libExit();
+        m_exited = true;
+    }
+}
+
+void HostSession::unloadModule()
+{
+    if (!m_library)
+        return;
+    libExit();
+    dlclose(m_library);
+    m_library = nullptr;
+    m_dbSync = nullptr;
+    m_showReport = nullptr;
+    m_libExit = nullptr;
+}
+
+} // namespace talix::host

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "db/Engine.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+namespace talix::db { class Database; }
+
+namespace talix::host {
+
+// What an ERP host does with the report module: logs on to the ERP database, writes its
+// session settings as "*BDE*" rows, loads the module with dlopen, synchronises it, opens the
+// report and releases and unloads it. One thread; every call on the Qt GUI thread.
+class HostSession {
+public:
+    HostSession();
+    ~HostSession();   // LibExit, unload and log off, whatever is still open
+
+    // The ERP database folder (created with demo data when missing and create is set).
+    void logOn(const QString& erpFolder, bool createWhenMissing = false);
+    bool loggedOn() const { return m_handle != 0; }
+    db::ConnectionHandle handle() const { return m_handle; }
+    QString erpFolder() const { return m_erpFolder; }
+    QString userName() const { return m_userName; }
+
+    // Makes a company the current company of the host's session.
+    void setCompany(int company);
+
+    // Loads the module (dlopen); the module is told where the deployment settings are.
+    void loadModule(const QString& libraryPath);
+    bool moduleLoaded() const { return m_library != nullptr; }
+    bool hasReport() const { return m_showReport != nullptr; }
+
+    // Writes the session rows (connection settings, LANGUAGE, DEFAULT COMPANY) and calls DBSync.
+    void synchronise(int language, int defaultCompany);
+    // Writes the rows only ("*BDE*" + name, value, order), as a host does before DBSync.
+    void writeSessionRows(const QStringList& nameValueLines);
+    void callDBSync();
+    void callDBSync(std::uintptr_t handle);
+    void showReport(bool modal);
+    void libExit();
+    void unloadModule();
+
+    // The default module next to the host: ../lib/libRShippingDetails.so or beside it.
+    static QString defaultModulePath();
+    static QString defaultErpFolder();
+
+private:
+    QString m_erpFolder;
+    QString m_userName;
+    QStringList m_connectionParams;
+    db::ConnectionHandle m_handle = 0;
+    std::unique_ptr<db::Database> m_database;
+    void* m_library = nullptr;
+    bool m_exited = false;
+    void (*m_dbSync)(std::uintptr_t, std::uintptr_t, std::uintptr_t) = nullptr;
+    void (*m_showReport)(std::uintptr_t, std::uint8_t) = nullptr;
+    void (*m_libExit)() = nullptr;
+};
+
+} // namespace talix::host

@@ -1,0 +1,80 @@
+#include "HostWindow.h"
+
+#include "HostSession.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace talix::host {
+
+HostWindow::HostWindow(HostSession& session, QWidget* parent) : QMainWindow(parent), m_session(session)
+{
+    setWindowTitle(QStringLiteral("Talix ERP"));
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+
+    auto* form = new QFormLayout;
+    m_language = new QComboBox(central);
+    m_language->addItem(QStringLiteral("Português"), 1);
+    m_language->addItem(QStringLiteral("Español"), 2);
+    m_language->addItem(QStringLiteral("English"), 3);
+    form->addRow(QStringLiteral("&Idioma:"), m_language);
+    layout->addLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    m_modal = new QPushButton(QStringLiteral("Shipping Details"), central);
+    m_modeless = new QPushButton(QStringLiteral("Shipping Details (não modal)"), central);
+    m_modal->setEnabled(session.hasReport());
+    m_modeless->setEnabled(session.hasReport());
+    if (!session.hasReport()) {
+        m_modal->setToolTip(QStringLiteral("Este módulo não oferece o relatório"));
+        m_modeless->setToolTip(m_modal->toolTip());
+    }
+    buttons->addWidget(m_modal);
+    buttons->addWidget(m_modeless);
+    layout->addLayout(buttons);
+    layout->addStretch();
+    setCentralWidget(central);
+
+    m_status = new QLabel(this);
+    statusBar()->addWidget(m_status);
+    showStatus();
+
+    connect(m_language, &QComboBox::currentIndexChanged, this, [this] { resynchronise(); });
+    connect(m_modal, &QPushButton::clicked, this, [this] { openReport(true); });
+    connect(m_modeless, &QPushButton::clicked, this, [this] { openReport(false); });
+    resize(420, 160);
+}
+
+void HostWindow::run(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(this, windowTitle(), QString::fromUtf8(e.what()));
+    }
+}
+
+void HostWindow::resynchronise()
+{
+    run([this] { m_session.synchronise(m_language->currentData().toInt(), 1); });
+    showStatus();
+}
+
+void HostWindow::openReport(bool modal)
+{
+    run([this, modal] { m_session.showReport(modal); });
+}
+
+void HostWindow::showStatus()
+{
+    m_status->setText(QStringLiteral("%1 @ %2").arg(m_session.userName(), m_session.erpFolder()));
+}
+
+} // namespace talix::host

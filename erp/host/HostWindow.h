@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace talix::host {
+
+class HostSession;
+
+// The ERP's main window as far as the report module is concerned: the session's language,
+// the report command (modal and modeless) and the state of the session.
+class HostWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit HostWindow(HostSession& session, QWidget* parent = nullptr);
+
+private:
+    void resynchronise();
+    void openReport(bool modal);
+    void showStatus();
+    void run(const std::function<void()>& action);
+
+    HostSession& m_session;
+    QComboBox* m_language = nullptr;
+    QPushButton* m_modal = nullptr;
+    QPushButton* m_modeless = nullptr;
+    QLabel* m_status = nullptr;
+};
+
+} // namespace talix::host

@@ -1,0 +1,167 @@
+// Where the deployment's secrets live: only in deployment.ini (owner-only), as salted
+// hashes in the database, and nowhere else.
+#include "ErpDatabase.h"
+#include "ErpError.h"
+#include "PasswordHash.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace talix::erp;
+
+namespace {
+
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const QByteArray& value) : m_name(name) { qputenv(name, value); }
+    ~EnvGuard() { qunsetenv(m_name); }
+
+private:
+    const char* m_name;
+};
+
+TEST(Deployment, CreateWritesOwnerOnlySettingsWithFreshRandomPasswords)
+{
+    QTemporaryDir tmp;
+    const DeploymentSettings a = createErpDatabase(tmp.filePath("a"));
+    const DeploymentSettings b = createErpDatabase(tmp.filePath("b"));
+
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(deploymentFile(a.serverName)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    EXPECT_EQ(a.rolePassword.size(), 29);
+    EXPECT_TRUE(QRegularExpression("^[A-Z0-9]{29}$").match(a.rolePassword).hasMatch());
+    EXPECT_GE(a.password.size(), 16);
+    EXPECT_NE(a.password, b.password);
+    EXPECT_NE(a.rolePassword, b.rolePassword);
+    EXPECT_NE(a.password, a.limitedPassword);
+
+    const DeploymentSettings read = readDeploymentSettings(deploymentFile(a.serverName), false);
+    EXPECT_EQ(read.serverName, a.serverName);
+    EXPECT_EQ(read.userName, "EXPORTACAO");
+    EXPECT_EQ(read.password, a.password);
+    EXPECT_EQ(read.rolePassword, a.rolePassword);
+    EXPECT_EQ(read.defaultCompany, "1");
+    EXPECT_EQ(read.limitedUserName, "CONSULTA");
+    EXPECT_EQ(read.limitedPassword, a.limitedPassword);
+}
+
+TEST(Deployment, NoClearPasswordIsStoredInTheDatabaseFiles)
+{
+    QTemporaryDir tmp;
+    const DeploymentSettings s = createErpDatabase(tmp.filePath("erp"));
+    for (const QFileInfo& file : QDir(s.serverName).entryInfoList({"*.db"}, QDir::Files)) {
+        QFile f(file.absoluteFilePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        for (const QString& secret : {s.password, s.rolePassword, s.limitedPassword})
+            EXPECT_FALSE(bytes.contains(secret.toUtf8())) << file.fileName().toStdString();
+    }
+}
+
+TEST(Deployment, ValuesWithSpecialCharactersRoundTrip)
+{
+    QTemporaryDir tmp;
+    DeploymentSettings s;
+    s.serverName = tmp.filePath("pasta, com; \"aspas\" e \\barras\\ = ok");
+    s.userName = "EXPORTACAO";
+    s.password = "a;b,c=d\"e\\f g";
+    s.rolePassword = "ABC123";
+    s.defaultCompany = "5";
+    const QString ini = tmp.filePath("deployment.ini");
+    writeDeploymentSettings(ini, s);
+    const DeploymentSettings read = readDeploymentSettings(ini, false);
+    EXPECT_EQ(read.serverName, s.serverName);
+    EXPECT_EQ(read.password, s.password);
+    EXPECT_EQ(read.defaultCompany, "5");
+    EXPECT_EQ(read.connectionParams(),
+              (QStringList{"SERVER NAME=" + s.serverName, "USER NAME=EXPORTACAO", "PASSWORD=" + s.password,
+                           "DEFAULT COMPANY=5"}));
+
+    EXPECT_THROW(writeDeploymentSettings(ini, s), ErpError) << "an existing file is never replaced";
+}
+
+TEST(Deployment, EnvironmentOverridesTheFile)
+{
+    QTemporaryDir tmp;
+    const DeploymentSettings s = createErpDatabase(tmp.filePath("erp"));
+    EnvGuard server("TALIX_SERVER_NAME", "/elsewhere");
+    EnvGuard company("TALIX_DEFAULT_COMPANY", "3");
+    EnvGuard role("TALIX_ROLE_PASSWORD", "FROMENV");
+    const DeploymentSettings read = readDeploymentSettings(deploymentFile(s.serverName));
+    EXPECT_EQ(read.serverName, "/elsewhere");
+    EXPECT_EQ(read.defaultCompany, "3");
+    EXPECT_EQ(read.rolePassword, "FROMENV");
+    EXPECT_EQ(read.password, s.password);
+    EXPECT_EQ(readDeploymentSettings(deploymentFile(s.serverName), false).defaultCompany, "1");
+}
+
+TEST(Deployment, MissingFileIsAClearError)
+{
+    try {
+        readDeploymentSettings("/nonexistent/deployment.ini", false);
+        FAIL();
+    } catch (const ErpError& e) {
+        EXPECT_TRUE(e.text().contains("/nonexistent/deployment.ini"));
+    }
+}
+
+TEST(Deployment, CreateRefusesAFolderThatHoldsADatabase)
+{
+    QTemporaryDir tmp;
+    const DeploymentSettings s = createErpDatabase(tmp.filePath("erp"));
+    const QByteArray before = [&] {
+        QFile f(deploymentFile(s.serverName));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    try {
+        createErpDatabase(s.serverName);
+        FAIL();
+    } catch (const ErpError& e) {
+        EXPECT_TRUE(e.text().contains("already holds an ERP database")) << e.text().toStdString();
+        EXPECT_FALSE(e.text().contains(s.password));
+    }
+    QFile f(deploymentFile(s.serverName));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST(PasswordHash, VerifiesOnlyTheRightPassword)
+{
+    const QString encoded = hashPassword(QString::fromUtf8("Senha-çã 1"), 1000);
+    EXPECT_TRUE(encoded.startsWith("pbkdf2-sha256$1000$"));
+    EXPECT_FALSE(encoded.contains(QString::fromUtf8("Senha")));
+    EXPECT_TRUE(verifyPassword(QString::fromUtf8("Senha-çã 1"), encoded));
+    for (const char* wrong : {"senha-çã 1", "Senha-çã 1 ", "", "Senha-ca 1"})
+        EXPECT_FALSE(verifyPassword(QString::fromUtf8(wrong), encoded)) << wrong;
+    EXPECT_NE(hashPassword("x", 1000), hashPassword("x", 1000)) << "salted";
+}
+
+TEST(PasswordHash, MalformedHashesNeverMatch)
+{
+    const QString good = hashPassword("x", 10);
+    QStringList parts = good.split('$');
+    const QString tampered = parts[0] + '$' + parts[1] + '$' + parts[2] + '$' + QString(64, '0');
+    for (const QString& bad : {QString(), QString("x"), QString("md5$1$aa$bb"), QString("pbkdf2-sha256$0$aa$bb"),
+                               QString("pbkdf2-sha256$abc$aa$bb"), good.left(good.size() - 2), tampered})
+        EXPECT_FALSE(verifyPassword("x", bad)) << bad.toStdString();
+}
+
+TEST(PasswordHash, MatchesTheStandardPbkdf2Vector)
+{
+    // RFC 7914, section 11: PBKDF2-HMAC-SHA256("passwd", "salt", 1), first 32 bytes.
+    const QString encoded = "pbkdf2-sha256$1$" + QString::fromLatin1(QByteArray("salt").toHex()) +
+                            "$55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc";
+    EXPECT_TRUE(verifyPassword("passwd", encoded));
+}
+
+} // namespace
