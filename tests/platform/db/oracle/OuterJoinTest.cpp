@@ -97,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         JoinCase{"InsideSubqueryInFrom",
                  u"select v.* from (select a.id, b.val from a, b where a.id = b.a_id(+)) v where v.id = 3",
                  (Rows{r({"3", "<null>"})})},
+        JoinCase{"InsideSearchDialogWrapper",
+                 u"SELECT * FROM (\nselect a.id \"Id\", b.val \"Valor\" from a, b where a.id = b.a_id(+)\n)\n"
+                 u"/* Clausula WHERE */\nWHERE Upper(\"Id\") LIKE '3%' \n/* Clausula ORDER BY */\nORDER BY \"Id\"",
+                 (Rows{r({"3", "<null>"})})},
         JoinCase{"InsideExistsSubquery",
                  u"select a.id from a where exists (select 1 from a a2, b where a2.id = b.a_id(+) and a2.id = a.id and b.val is null)",
                  (Rows{r({"3"})})},
