@@ -287,6 +287,10 @@ bool formatDate(const QDateTime& value, QStringView format, QString* result, QSt
     static const char* const months[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
                                          "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
     static const char* const days[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
+    if (!value.isValid()) {
+        *error = QStringLiteral("ORA-01839: date not valid for month specified");
+        return false;
+    }
     const QDate date = value.date();
     const QTime time = value.time();
     bool fill = false;

@@ -172,7 +172,11 @@ void oraToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     } else {
         const QString input = textOf(value).trimmed();
         if (looksLikeDate(input)) {
-            ok = formatDate(parseDate(input), format, &text, &error);
+            const QDateTime date = parseDate(input);
+            if (date.isValid())
+                ok = formatDate(date, format, &text, &error);
+            else
+                error = QStringLiteral("ORA-01839: date not valid for month specified");
         } else {
             const OracleSession& session = sessionOf(ctx);
             const QString chars = session.numericCharacters.size() >= 2 ? session.numericCharacters : QStringLiteral(".,");

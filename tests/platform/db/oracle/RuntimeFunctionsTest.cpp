@@ -130,6 +130,12 @@ TEST(ToChar, FormatsDates)
     EXPECT_EQ(single(db, QStringLiteral("select to_char(:d, 'Mon DD, YYYY HH:MI AM \"(\"DY\")\"') from dual"), date),
               QStringLiteral("Mar 05, 2024 02:07 PM (TUE)"));
     EXPECT_EQ(single(db, QStringLiteral("select to_char(:d, 'FMDD/MM/YY') from dual"), date), QStringLiteral("5/3/24"));
+    try {
+        db.query(QStringLiteral("select to_char('2024-02-30', 'DD/MM/YYYY') from dual"));
+        FAIL() << "an impossible date was formatted";
+    } catch (const SqlFailure& e) {
+        EXPECT_NE(std::string(e.what()).find("ORA-01839"), std::string::npos) << e.what();
+    }
 }
 
 struct ExpressionCase {
