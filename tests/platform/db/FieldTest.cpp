@@ -145,6 +145,22 @@ TEST_F(FieldTest, ConversionsBetweenTypes)
     EXPECT_TRUE(errorOf([&] { q->fieldByName(QStringLiteral("v2")).asDateTime(); }).contains(QLatin1String("date")));
 }
 
+TEST_F(FieldTest, DatesDownTheRowsEachReadTheirOwnValue)
+{
+    folder.run(QStringLiteral("talix"), QStringLiteral(
+        "CREATE TABLE datas (k INTEGER, d DATE);"
+        "INSERT INTO datas VALUES (1, '2024-01-01 10:00:00'), (2, '2024-01-01 10:00:00'),"
+        " (3, '2025-06-30 00:00:00'), (4, 'sem data'), (5, '2024-01-01 10:00:00'), (6, NULL)"));
+    auto q = open(QStringLiteral("select d from talix.datas order by k"));
+    QStringList seen;
+    for (; !q->eof(); q->next())
+        seen.append(q->field(0).value().typeId() == QMetaType::QDateTime
+                        ? q->field(0).asDateTime().toString(Qt::ISODate)
+                        : q->field(0).value().toString());
+    EXPECT_EQ(seen, (QStringList{"2024-01-01T10:00:00", "2024-01-01T10:00:00", "2025-06-30T00:00:00",
+                                 "sem data", "2024-01-01T10:00:00", ""}));
+}
+
 TEST_F(FieldTest, DisplayTextFollowsTheProcessSettings)
 {
     auto q = open(QStringLiteral("select nm, ts from talix.tipos"));

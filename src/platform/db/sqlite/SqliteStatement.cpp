@@ -279,6 +279,7 @@ void SqliteStatement::describeColumns()
         m_columnNames.append(m_quotedIdentifiers.contains(name) ? name : name.toUpper());
         m_declaredTypes.push_back(typeFromDeclaration(sqlite3_column_decltype(m_cursor, i)));
     }
+    m_lastDates.assign(size_t(count), {});
 }
 
 void SqliteStatement::finalizeCursor()
@@ -393,8 +394,14 @@ QVariant SqliteStatement::value(int i) const
     case FieldType::DateTime:
         if (storage == SQLITE_TEXT) {
             const QString text = columnText(m_cursor, i);
-            if (const auto dt = values::dateTimeFromDb(text))
+            auto& [lastText, lastDate] = m_lastDates[size_t(i)];
+            if (lastDate.isValid() && text == lastText)
+                return lastDate;
+            if (const auto dt = values::dateTimeFromDb(text)) {
+                lastText = text;
+                lastDate = *dt;
                 return *dt;
+            }
             return text;
         }
         if (storage == SQLITE_BLOB)

@@ -4,10 +4,12 @@
 #include "../Field.h"
 #include "SqliteHandle_p.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace talix::db::sqlite {
@@ -55,6 +57,9 @@ private:
     bool m_done = true;
     QStringList m_columnNames;
     std::vector<FieldType> m_declaredTypes;   // Unknown where the column has no declared type
+    // The last date read per column: building a local QDateTime costs microseconds, and a
+    // date column often repeats its value down the rows (an invoice's dates on every line).
+    mutable std::vector<std::pair<QString, QDateTime>> m_lastDates;
 };
 
 } // namespace talix::db::sqlite
