@@ -17,6 +17,14 @@ struct Translation {
 // Rewrites the Oracle SQL the module writes into SQLite SQL that means the same on a
 // connection prepared by installOracleRuntime(). Stateless between calls; one instance
 // may serve every statement of a connection.
+//
+// What changes: (+) conditions become LEFT JOIN ... ON (the comma-joined items stay first);
+// BEGIN ... END; blocks become one statement per PL/SQL statement, procedure calls as
+// SELECT routine(args) (an empty list for a block of NULL; only); DELETE without FROM; an
+// alias in DELETE/UPDATE gets AS; SYSDATE, USER, NVL, DECODE, TO_CHAR, UPPER, LOWER become
+// ora_* calls; a || chain becomes ora_concat(...), which skips nulls and, like Oracle, gives
+// null when nothing is left; MINUS becomes EXCEPT; SET ROLE becomes SELECT ora_set_role(name,
+// password). Everything else, comments and blanks included, is copied as written.
 class OracleDialect {
 public:
     // isRoutine answers whether a mangled routine name exists on the connection; it is asked
