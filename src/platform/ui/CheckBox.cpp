@@ -1,0 +1,20 @@
+#include "CheckBox.h"
+
+namespace talix::ui {
+
+CheckBox::CheckBox(QWidget* parent)
+    : Control<QCheckBox>(parent)
+{
+    connect(this, &QCheckBox::toggled, this, [this] { fireEvent(OnClick, this); });
+}
+
+RadioButton::RadioButton(QWidget* parent)
+    : Control<QRadioButton>(parent)
+{
+    connect(this, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
+            fireEvent(OnClick, this);
+    });
+}
+
+} // namespace talix::ui

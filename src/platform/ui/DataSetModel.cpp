@@ -1,0 +1,232 @@
+#include "DataSetModel_p.h"
+
+#include "Application.h"
+#include "DBGrid.h"
+
+#include "db/DataSource.h"
+#include "db/Query.h"
+
+#include <QScopeGuard>
+
+namespace talix::ui {
+
+namespace {
+constexpr int batchSize = 100;
+}
+
+DataSetModel::DataSetModel(DBGrid* grid)
+    : m_grid(grid)
+{
+}
+
+talix::db::DataSource* DataSetModel::dataSource() const
+{
+    return m_source.data();
+}
+
+talix::db::Query* DataSetModel::query() const
+{
+    return m_source ? m_source->dataSet() : nullptr;
+}
+
+void DataSetModel::setDataSource(talix::db::DataSource* source)
+{
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (source) {
+        connect(source, &talix::db::DataSource::stateChanged, this, &DataSetModel::stateChanged);
+        connect(source, &talix::db::DataSource::recordChanged, this, &DataSetModel::recordChanged);
+        connect(source, &talix::db::DataSource::dataChanged, this, &DataSetModel::dataChanged);
+    }
+    stateChanged();
+}
+
+void DataSetModel::stateChanged()
+{
+    if (m_reading)
+        return;
+    reload();
+}
+
+void DataSetModel::reload()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_currentRow = -1;
+    talix::db::Query* q = query();
+    m_complete = !(q && q->isActive());
+    m_grid->rebuildColumns();
+    resolveColumns();
+    endResetModel();
+    if (!m_complete) {
+        Application::instance().invoke(m_grid, [&] { fetch(batchSize); });
+        if (q->isActive() && !q->isEmpty())
+            m_currentRow = q->recNo() - 1;
+    }
+    emit currentRowChanged(m_currentRow);
+}
+
+void DataSetModel::columnsChanged()
+{
+    beginResetModel();
+    resolveColumns();
+    endResetModel();
+    emit currentRowChanged(m_currentRow);
+}
+
+void DataSetModel::resolveColumns()
+{
+    m_columnField.clear();
+    talix::db::Query* q = query();
+    for (int c = 0; c < m_grid->columnCount(); ++c) {
+        int field = -1;
+        if (q && q->isActive()) {
+            if (talix::db::Field* f = q->findField(m_grid->column(c)->fieldName))
+                field = f->index();
+        }
+        m_columnField.append(field);
+    }
+}
+
+void DataSetModel::recordChanged()
+{
+    if (m_reading)
+        return;
+    talix::db::Query* q = query();
+    if (!q || !q->isActive())
+        return;
+    const int row = q->isEmpty() ? -1 : q->recNo() - 1;
+    if (row >= 0)
+        ensureRow(row);
+    if (row == m_currentRow)
+        return;
+    const int old = m_currentRow;
+    m_currentRow = row;
+    if (old >= 0)
+        emit headerDataChanged(Qt::Vertical, old, old);
+    if (row >= 0)
+        emit headerDataChanged(Qt::Vertical, row, row);
+    emit currentRowChanged(row);
+}
+
+void DataSetModel::dataChanged()
+{
+    if (m_reading || m_currentRow < 0 || m_currentRow >= m_rows.size())
+        return;
+    m_rows[m_currentRow] = readCurrent();
+    emit QAbstractTableModel::dataChanged(index(m_currentRow, 0), index(m_currentRow, columnCount() - 1));
+}
+
+QStringList DataSetModel::readCurrent() const
+{
+    talix::db::Query* q = query();
+    QStringList texts;
+    const int n = q->fieldCount();
+    texts.reserve(n);
+    for (int i = 0; i < n; ++i)
+        texts << q->field(i).displayText();
+    return texts;
+}
+
+void DataSetModel::ensureRow(int row)
+{
+    if (row >= m_rows.size() && !m_complete)
+        Application::instance().invoke(m_grid, [&] { fetch(batchSize, row); });
+}
+
+void DataSetModel::fetch(int count, int upTo)
+{
+    talix::db::Query* q = query();
+    if (m_complete || !q || !q->isActive())
+        return;
+    QVector<QStringList> batch;
+    {
+        m_reading = true;
+        auto done = qScopeGuard([this] { m_reading = false; });
+        if (q->isEmpty()) {
+            m_complete = true;
+        } else {
+            const int saved = q->recNo();
+            const int start = int(m_rows.size());
+            // Putting the cursor back also runs when reading fails half-way.
+            auto restore = qScopeGuard([&] { q->moveTo(saved); });
+            q->moveTo(start + 1);
+            if (q->recNo() != start + 1) {
+                m_complete = true;
+            } else {
+                while (batch.size() < count || start + batch.size() <= upTo) {
+                    batch.append(readCurrent());
+                    q->next();
+                    if (q->eof()) {
+                        m_complete = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    if (batch.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + batch.size() - 1));
+    m_rows += batch;
+    endInsertRows();
+}
+
+int DataSetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int DataSetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columnField.size());
+}
+
+QVariant DataSetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_columnField.size())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        const int field = m_columnField[index.column()];
+        const QStringList& row = m_rows[index.row()];
+        return field >= 0 && field < row.size() ? row[field] : QString();
+    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(m_grid->column(index.column())->alignment);
+    default:
+        return {};
+    }
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (section < 0 || section >= m_grid->columnCount())
+            return {};
+        if (role == Qt::DisplayRole)
+            return m_grid->column(section)->title();
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(m_grid->column(section)->titleAlignment);
+        return {};
+    }
+    // The row indicator: a marker on the current record.
+    if (role == Qt::DisplayRole)
+        return section == m_currentRow ? QStringLiteral("\u25B6") : QString();
+    return {};
+}
+
+bool DataSetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !m_complete;
+}
+
+void DataSetModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid())
+        Application::instance().invoke(m_grid, [&] { fetch(batchSize); });
+}
+
+} // namespace talix::ui

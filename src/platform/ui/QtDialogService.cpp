@@ -1,0 +1,138 @@
+#include "QtDialogService.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QUrl>
+
+namespace talix::ui {
+
+namespace {
+
+QMessageBox::Icon qtIcon(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::Error: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct ButtonMap {
+    MsgButton button;
+    QMessageBox::StandardButton qt;
+};
+
+constexpr ButtonMap buttonMap[] = {
+    {MsgButton::Yes, QMessageBox::Yes},       {MsgButton::No, QMessageBox::No},
+    {MsgButton::Ok, QMessageBox::Ok},         {MsgButton::Cancel, QMessageBox::Cancel},
+    {MsgButton::Abort, QMessageBox::Abort},   {MsgButton::Retry, QMessageBox::Retry},
+    {MsgButton::Ignore, QMessageBox::Ignore}, {MsgButton::All, QMessageBox::NoButton},
+    {MsgButton::NoToAll, QMessageBox::NoToAll}, {MsgButton::YesToAll, QMessageBox::YesToAll},
+    {MsgButton::Help, QMessageBox::Help},
+};
+
+QFileDialog* makeFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode)
+{
+    auto* dialog = new QFileDialog(QApplication::activeWindow(), request.title, request.initialDir,
+                                   request.filter);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                        : QFileDialog::ExistingFile);
+    dialog->setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty())
+        dialog->selectFile(request.fileName);
+    return dialog;
+}
+
+QString runFileDialog(QFileDialog* dialog)
+{
+    std::unique_ptr<QFileDialog> owner(dialog);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return QString();
+    return dialog->selectedFiles().first();
+}
+
+} // namespace
+
+int QtDialogService::messageBox(const QString& text, const QString& caption, MsgIcon icon,
+                                MsgButtons buttons)
+{
+    QMessageBox box(qtIcon(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QHash<QAbstractButton*, MsgButton> answers;
+    for (const ButtonMap& entry : buttonMap) {
+        if (!buttons.testFlag(entry.button))
+            continue;
+        // "All" has no standard button of its own.
+        QAbstractButton* b = entry.button == MsgButton::All
+                                 ? box.addButton(QObject::tr("All"), QMessageBox::AcceptRole)
+                                 : box.addButton(entry.qt);
+        answers.insert(b, entry.button);
+    }
+    if (answers.isEmpty())
+        answers.insert(box.addButton(QMessageBox::Ok), MsgButton::Ok);
+    box.exec();
+    auto it = answers.constFind(box.clickedButton());
+    if (it == answers.constEnd())
+        return buttons.testFlag(MsgButton::Cancel) ? mrCancel : mrNone;
+    return modalResultOf(it.value());
+}
+
+bool QtDialogService::printerDialog(QPrinter& printer, const PrintDialogOptions& options)
+{
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    QAbstractPrintDialog::PrintDialogOptions qtOptions;
+    if (options.pageNumbers)
+        qtOptions |= QAbstractPrintDialog::PrintPageRange;
+    if (options.selection)
+        qtOptions |= QAbstractPrintDialog::PrintSelection;
+    if (options.printToFile)
+        qtOptions |= QAbstractPrintDialog::PrintToFile;
+    dialog.setOptions(qtOptions);
+    if (options.maxPage > 0)
+        dialog.setMinMax(options.minPage, options.maxPage);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QString QtDialogService::saveFileName(const FileDialogRequest& request)
+{
+    return runFileDialog(makeFileDialog(request, QFileDialog::AcceptSave));
+}
+
+QString QtDialogService::openFileName(const FileDialogRequest& request)
+{
+    return runFileDialog(makeFileDialog(request, QFileDialog::AcceptOpen));
+}
+
+void QtDialogService::setClipboardText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QString QtDialogService::clipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+bool QtDialogService::openWithDesktop(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+void QtDialogService::beep()
+{
+    QApplication::beep();
+}
+
+} // namespace talix::ui

@@ -1,0 +1,4 @@
+#pragma once
+
+// The project builds with hidden visibility; this library's API is exported explicitly.
+#define TALIXUI_EXPORT __attribute__((visibility("default")))
