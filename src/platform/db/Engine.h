@@ -44,8 +44,11 @@ public:
 };
 
 namespace engine {
-// Opens a connection from "name=value" parameters (driver chosen by "DRIVER NAME"/"SERVER NAME";
-// the embedded default is SQLite over an ERP database folder). Throws DatabaseError.
+// Opens a connection from "name=value" parameters (names ignore case). The embedded default
+// driver (no "DRIVER NAME", or "SQLITE") works over an ERP database folder: "SERVER NAME" is
+// the folder, "USER NAME" and "PASSWORD" log on through the server's server_logon routine
+// when it has one, "SERVER CLOCK OFFSET" shifts SYSDATE by that many seconds. Throws
+// DatabaseError.
 TALIXDB_EXPORT ConnectionHandle openConnection(const QStringList& params);
 // Closes the connection behind a handle; unknown or closed handles throw DatabaseError.
 TALIXDB_EXPORT void closeConnection(ConnectionHandle handle);

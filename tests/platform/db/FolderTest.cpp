@@ -142,3 +142,26 @@ INSTANTIATE_TEST_SUITE_P(Permissions, ReadOnlyTest, ::testing::ValuesIn(kReadOnl
 });
 
 } // namespace
+
+namespace {
+
+TEST_F(FolderTest, TheServerClockCanRunApart)
+{
+    ErpFolder folder(standardSchemas());
+    struct { const char* offset; qint64 seconds; } cases[] = {{"", 0}, {"10800", 10800}, {" -86400 ", -86400}};
+    for (const auto& c : cases) {
+        QStringList params = folder.params();
+        params.append(QStringLiteral("SERVER CLOCK OFFSET=") + QLatin1String(c.offset));
+        Database db;
+        db.setDatabaseName(QStringLiteral("Clock"));
+        db.setParams(params);
+        auto q = openQuery(QStringLiteral("Clock"), QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+        const qint64 apart = QDateTime::currentDateTime().secsTo(q->fieldByName(QStringLiteral("Data")).asDateTime());
+        EXPECT_NEAR(double(apart), double(c.seconds), 2.0) << c.offset;
+    }
+    QStringList bad = folder.params();
+    bad.append(QStringLiteral("SERVER CLOCK OFFSET=3h"));
+    EXPECT_TRUE(errorOf([&] { engine::openConnection(bad); }).contains(QLatin1String("whole number of seconds")));
+}
+
+} // namespace

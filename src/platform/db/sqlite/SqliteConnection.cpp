@@ -225,8 +225,18 @@ std::shared_ptr<Connection> openConnection(const QStringList& params)
 
     attachFolder(handle->db, folder, context);
 
+    // A server whose clock runs apart from the workstation's: a deployment of the ERP in
+    // another time zone, or a demo of the module's clock check.
+    qint64 clockOffset = 0;
+    if (const QString offset = settings.value(u"SERVER CLOCK OFFSET").trimmed(); !offset.isEmpty()) {
+        bool ok = false;
+        clockOffset = offset.toLongLong(&ok);
+        if (!ok)
+            throw DatabaseError(context, QStringLiteral("SERVER CLOCK OFFSET must be a whole number of seconds, not '%1'")
+                                             .arg(offset));
+    }
     auto session = std::make_shared<oracle::OracleSession>();
-    session->clock = [] { return QDateTime::currentDateTime(); };
+    session->clock = [clockOffset] { return QDateTime::currentDateTime().addSecs(clockOffset); };
     try {
         oracle::installOracleRuntime(handle->db, session);
     } catch (const std::exception& e) {
