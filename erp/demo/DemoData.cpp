@@ -65,31 +65,25 @@ Line coffee(int code, int bags, double pricePerKg, QVariant customerText = {})
 
 class DemoWriter {
 public:
-    explicit DemoWriter(const QString& folder)
+    // One connection for the four files (talix.db as main, the others attached) and one
+    // transaction: the demo lands in every schema or in none.
+    explicit DemoWriter(const QString& folder) : m_db(schemaPath(folder, QStringLiteral("talix")))
     {
-        const QDir dir(folder);
         for (const QString& schema : schemaNames()) {
-            const QString path = dir.filePath(schema + QStringLiteral(".db"));
-            if (!QFileInfo::exists(path))
-                throw ErpError(QStringLiteral("%1 is not an ERP database (missing %2); run create first")
-                                   .arg(folder, schema + QStringLiteral(".db")));
-            m_files.emplace(schema, std::make_unique<SqliteFile>(path));
+            if (schema == u"talix")
+                continue;
+            SqliteFile::Statement attach(m_db, QStringLiteral("ATTACH DATABASE ?1 AS ?2"));
+            attach.bind(1, schemaPath(folder, schema)).bind(2, schema);
+            attach.run();
         }
-        for (auto& [name, file] : m_files)
-            file->begin();
+        m_db.begin();
     }
 
-    void commit()
-    {
-        for (auto& [name, file] : m_files)
-            file->commit();
-    }
+    void commit() { m_db.commit(); }
 
-    SqliteFile& file(const char* schema) { return *m_files.at(QString::fromLatin1(schema)); }
-
-    void insert(const char* schema, const QString& sql, const QVariantList& values)
+    void insert(const QString& sql, const QVariantList& values)
     {
-        SqliteFile::Statement st(file(schema), sql);
+        SqliteFile::Statement st(m_db, sql);
         for (int i = 0; i < values.size(); ++i)
             st.bind(i + 1, values[i]);
         st.run();
@@ -106,7 +100,16 @@ public:
     void benchmarkInvoices(const DemoOptions& options);
 
 private:
-    std::map<QString, std::unique_ptr<SqliteFile>> m_files;
+    static QString schemaPath(const QString& folder, const QString& schema)
+    {
+        const QString path = QDir(folder).filePath(schema + QStringLiteral(".db"));
+        if (!QFileInfo::exists(path))
+            throw ErpError(QStringLiteral("%1 is not an ERP database (missing %2); run create first")
+                               .arg(folder, schema + QStringLiteral(".db")));
+        return path;
+    }
+
+    SqliteFile m_db;
     QHash<int, int> m_productSeq;   // product code -> SEQUENCIAL_PRODUTO
     int m_nextInvoice = 1;
     int m_nextContainer = 1;
@@ -124,8 +127,8 @@ void DemoWriter::companies()
         {4, "Cerealista Irmãos Gonçalves Ltda.", "Irmãos Gonçalves", "45.678.901/0001-23", "Rondonópolis", "MT", "PNG"},
         {5, "Comércio Exterior Guaxupé & Cia. Ltda.", "Guaxupé Export", "56.789.012/0001-34", "Guaxupé", "MG", "BMP"},
     };
-    SqliteFile::Statement st(file("talix_fis"),
-                             QStringLiteral("INSERT INTO EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CNPJ, CIDADE, "
+    SqliteFile::Statement st(m_db,
+                             QStringLiteral("INSERT INTO talix_fis.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CNPJ, CIDADE, "
                                             "UF, LOGOTIPO) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
     for (const Company& c : list) {
         st.bind(1, c.code)
@@ -148,7 +151,7 @@ void DemoWriter::geography()
         {160, "China", "CN"},          {399, "Japão", "JP"},
     };
     for (const Country& c : countries)
-        insert("talix_fis", QStringLiteral("INSERT INTO PAIS (ID_PAIS, DESCRICAO, SIGLA) VALUES (?1, ?2, ?3)"),
+        insert(QStringLiteral("INSERT INTO talix_fis.PAIS (ID_PAIS, DESCRICAO, SIGLA) VALUES (?1, ?2, ?3)"),
                {c.id, QString::fromUtf8(c.name), QString::fromUtf8(c.iso)});
 
     struct Port { int seq; const char* name; int country; };
@@ -158,7 +161,7 @@ void DemoWriter::geography()
         {14, "Jebel Ali", 244},  {15, "Xangai", 160},      {16, "Yokohama", 399},
     };
     for (const Port& p : ports)
-        insert("talix_ven", QStringLiteral("INSERT INTO PORTO (SEQUENCIAL_PORTO, DESCRICAO, ID_PAIS) VALUES (?1, ?2, ?3)"),
+        insert(QStringLiteral("INSERT INTO talix_ven.PORTO (SEQUENCIAL_PORTO, DESCRICAO, ID_PAIS) VALUES (?1, ?2, ?3)"),
                {p.seq, QString::fromUtf8(p.name), p.country});
 
     struct Currency { int code; const char* name; const char* symbol; };
@@ -166,7 +169,7 @@ void DemoWriter::geography()
         {1, "Real", "R$"}, {2, "Dólar Americano", "US$"}, {3, "Euro", "€"}, {4, "Iene", "¥"},
     };
     for (const Currency& c : currencies)
-        insert("talix_fin", QStringLiteral("INSERT INTO INDICE (CODIGO_INDICE, DESCRICAO, CIFRA) VALUES (?1, ?2, ?3)"),
+        insert(QStringLiteral("INSERT INTO talix_fin.INDICE (CODIGO_INDICE, DESCRICAO, CIFRA) VALUES (?1, ?2, ?3)"),
                {c.code, QString::fromUtf8(c.name), QString::fromUtf8(c.symbol)});
 }
 
@@ -187,8 +190,7 @@ void DemoWriter::customers()
         {111, "Müller & Söhne Kaffeerösterei GmbH", "Speicherstadt 4", "Hamburg", 23},
     };
     for (const Customer& c : list)
-        insert("talix_fin",
-               QStringLiteral("INSERT INTO CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, ENDERECO, CIDADE, ID_PAIS) "
+        insert(QStringLiteral("INSERT INTO talix_fin.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, ENDERECO, CIDADE, ID_PAIS) "
                               "VALUES (?1, ?2, ?3, ?4, ?5)"),
                {c.code, QString::fromUtf8(c.name), QString::fromUtf8(c.address), QString::fromUtf8(c.city), c.country});
 }
@@ -213,8 +215,7 @@ void DemoWriter::products()
     };
     int seq = 1;
     for (const Product& p : list) {
-        insert("talix_ven",
-               QStringLiteral("INSERT INTO PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, UNIDADE, NCM, "
+        insert(QStringLiteral("INSERT INTO talix_ven.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, UNIDADE, NCM, "
                               "CONTA_CONTABIL) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
                {seq, p.code, QString::fromUtf8(p.name), QString::fromUtf8(p.unit),
                 p.ncm ? QVariant(QString::fromUtf8(p.ncm)) : Null,
@@ -244,8 +245,7 @@ void DemoWriter::salesOrders()
         {5001, 5, "Contrato GX-2024/005 - Café arábica fine cup", 110, 105, 3, 87, "L'ÉTOILE / ANTWERPEN", "2024-02-14"},
     };
     for (const Order& o : list)
-        insert("talix_ven",
-               QStringLiteral("INSERT INTO ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO, CODIGO_CLIENTE, "
+        insert(QStringLiteral("INSERT INTO talix_ven.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO, CODIGO_CLIENTE, "
                               "CODIGO_CONSIGNATARIO, CODIGO_MOEDA, PAIS_DESTINO, SHIPPING_MARKS, DATA_PEDIDO) "
                               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
                {o.id, o.company, QString::fromUtf8(o.description), o.customer, o.consignee, o.currency, o.country,
@@ -260,7 +260,7 @@ void DemoWriter::permissions()
     };
     for (const auto& [user, companies] : grants)
         for (int company : companies)
-            insert("talix", QStringLiteral("INSERT INTO USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES (?1, ?2)"),
+            insert(QStringLiteral("INSERT INTO USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES (?1, ?2)"),
                    {QString::fromLatin1(user), company});
 }
 
@@ -272,19 +272,18 @@ QVariant day(const char* isoDate, const char* time = "00:00:00")
 int DemoWriter::addInvoice(const Invoice& inv)
 {
     const int id = m_nextInvoice++;
-    insert("talix_ven",
-           QStringLiteral("INSERT INTO INVOICE (ID_INVOICE, NUMERO_INVOICE, ID_ORDEM_VENDA, CODIGO_EMPRESA_FATURAMENTO, "
+    insert(QStringLiteral("INSERT INTO talix_ven.INVOICE (ID_INVOICE, NUMERO_INVOICE, ID_ORDEM_VENDA, CODIGO_EMPRESA_FATURAMENTO, "
                           "DATA_EMISSAO, NOME_NAVIO, DATA_EXPECTATIVA_SAIDA, DATA_EXPECTATIVA_CHEGADA, DEAD_LINE_DRAFT, "
                           "PORTO_DESTINO) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"),
            {id, inv.numero, inv.ordemVenda, inv.empresaFaturamento, day(inv.emissao), inv.navio, inv.etd, inv.eta,
             inv.deadLineDraft, inv.porto});
 
     SqliteFile::Statement container(
-        file("talix_ven"),
-        QStringLiteral("INSERT INTO CONTAINER (ID_CONTAINER, ID_INVOICE, NUMERO_CONTAINER, LACRE) VALUES (?1, ?2, ?3, ?4)"));
+        m_db,
+        QStringLiteral("INSERT INTO talix_ven.CONTAINER (ID_CONTAINER, ID_INVOICE, NUMERO_CONTAINER, LACRE) VALUES (?1, ?2, ?3, ?4)"));
     SqliteFile::Statement line(
-        file("talix_ven"),
-        QStringLiteral("INSERT INTO CONTAINER_PRODUTO (ID_CONTAINER_PRODUTO, ID_CONTAINER, SEQUENCIAL_PRODUTO, "
+        m_db,
+        QStringLiteral("INSERT INTO talix_ven.CONTAINER_PRODUTO (ID_CONTAINER_PRODUTO, ID_CONTAINER, SEQUENCIAL_PRODUTO, "
                        "DESCRICAO_CLIENTE, TIPO_UNIDADE, QUANTIDADE, QUANTIDADE_EXPEDIDO, PESO_EXPEDIDO, "
                        "PESO_BRUTO_EXPEDIDO, VALOR) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
     for (const Container& c : inv.containers) {
@@ -309,8 +308,7 @@ int DemoWriter::addInvoice(const Invoice& inv)
         }
     }
     for (const Advance& a : inv.advances)
-        insert("talix_fin",
-               QStringLiteral("INSERT INTO MOVIMENTO_CONTRATO_CAMBIO (ID_MOVIMENTO, ID_INVOICE, NUMERO_CONTRATO, "
+        insert(QStringLiteral("INSERT INTO talix_fin.MOVIMENTO_CONTRATO_CAMBIO (ID_MOVIMENTO, ID_INVOICE, NUMERO_CONTRATO, "
                               "DATA_MOVIMENTO, VALOR, ADIANTAMENTO) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
                {m_nextMovement++, id, QStringLiteral("ACC-%1").arg(100000 + id * 10 + m_nextMovement % 10),
                 day(a.data), a.valor, a.adiantamento});

@@ -78,21 +78,32 @@ DeploymentSettings createErpDatabase(const QString& folder)
     settings.limitedUserName = QString::fromLatin1(kLimitedUser);
     settings.limitedPassword = randomPassword(kUserPasswordLength, kAlphanumeric);
 
-    for (const QString& schema : schemaNames()) {
-        SqliteFile file(dir.filePath(schema + QStringLiteral(".db")));
-        file.begin();
-        file.exec(readResource(schema + QStringLiteral(".sql")));
-        if (schema == u"talix") {
-            file.exec(readResource(QStringLiteral("talix_dados.sql")));
-            SqliteFile::Statement role(file, QStringLiteral("INSERT INTO PAPEL (PAPEL, SENHA_HASH) VALUES (?1, ?2)"));
-            role.bind(1, QString::fromLatin1(kApplicationRole)).bind(2, hashPassword(settings.rolePassword));
-            role.run();
-            addUser(file, settings.userName, QStringLiteral("Usuário da Exportação"), settings.password, 1);
-            addUser(file, settings.limitedUserName, QStringLiteral("Consulta Restrita"), settings.limitedPassword, 2);
+    // A failure half-way leaves no half-built database behind: every file this call made
+    // (and only those: the folder held none of them) is removed again.
+    QStringList created;
+    try {
+        for (const QString& schema : schemaNames()) {
+            const QString path = dir.filePath(schema + QStringLiteral(".db"));
+            created << path;
+            SqliteFile file(path);
+            file.begin();
+            file.exec(readResource(schema + QStringLiteral(".sql")));
+            if (schema == u"talix") {
+                file.exec(readResource(QStringLiteral("talix_dados.sql")));
+                SqliteFile::Statement role(file, QStringLiteral("INSERT INTO PAPEL (PAPEL, SENHA_HASH) VALUES (?1, ?2)"));
+                role.bind(1, QString::fromLatin1(kApplicationRole)).bind(2, hashPassword(settings.rolePassword));
+                role.run();
+                addUser(file, settings.userName, QStringLiteral("Usuário da Exportação"), settings.password, 1);
+                addUser(file, settings.limitedUserName, QStringLiteral("Consulta Restrita"), settings.limitedPassword, 2);
+            }
+            file.commit();
         }
-        file.commit();
+        writeDeploymentSettings(deploymentFile(absolute), settings);
+    } catch (...) {
+        for (const QString& path : created)
+            QFile::remove(path);
+        throw;
     }
-    writeDeploymentSettings(deploymentFile(absolute), settings);
     return settings;
 }
 

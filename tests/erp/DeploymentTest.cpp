@@ -135,6 +135,21 @@ TEST(Deployment, CreateRefusesAFolderThatHoldsADatabase)
     EXPECT_EQ(f.readAll(), before);
 }
 
+TEST(Deployment, AFailedCreateLeavesNoHalfBuiltDatabase)
+{
+    QTemporaryDir tmp;
+    // SQLite cannot write the journal of the second schema file where a folder takes its name.
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("talix_fis.db-journal"));
+    try {
+        createErpDatabase(tmp.path());
+        FAIL() << "the create must fail";
+    } catch (const ErpError& e) {
+        EXPECT_TRUE(e.text().contains("talix_fis.db")) << e.text().toStdString();
+    }
+    EXPECT_TRUE(QDir(tmp.path()).entryList({"*.db", "*.ini"}, QDir::Files).isEmpty())
+        << QDir(tmp.path()).entryList(QDir::Files).join(' ').toStdString();
+}
+
 TEST(PasswordHash, VerifiesOnlyTheRightPassword)
 {
     const QString encoded = hashPassword(QString::fromUtf8("Senha-çã 1"), 1000);

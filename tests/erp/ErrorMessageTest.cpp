@@ -40,6 +40,11 @@ const MessageCase kCases[] = {
     {"underscore_is_one_character", "ORA-2001: not an application error", kDefault},
 };
 
+void PrintTo(const MessageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MensagemErroTest : public ::testing::TestWithParam<MessageCase> {
 protected:
     static ErpDatabaseFixture& erp() { return ErpDatabaseFixture::sharedDemo(); }
