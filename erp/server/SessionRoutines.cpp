@@ -3,6 +3,8 @@
 
 #include <QDateTime>
 
+#include <cmath>
+
 SQLITE_EXTENSION_INIT3
 
 namespace talix::erp::server {
@@ -136,7 +138,7 @@ void getEmpresa(sqlite3_context* ctx, Session& s, int, sqlite3_value**)
         return;
     }
     const double value = s.company.toDouble();
-    if (value == double(qint64(value)))
+    if (std::isfinite(value) && std::fabs(value) < 9.0e15 && value == std::trunc(value))
         sqlite3_result_int64(ctx, qint64(value));
     else
         sqlite3_result_double(ctx, value);

@@ -140,7 +140,7 @@ TEST(DemoScale, FillingTwiceIsRefusedAndKeepsTheData)
         talix::erp::fillDemo(erp.folder());
         FAIL() << "a second fill must fail";
     } catch (const talix::erp::ErpError& e) {
-        EXPECT_TRUE(e.text().contains("UNIQUE constraint failed")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains("already holds companies")) << e.text().toStdString();
     }
     RawErpConnection c(erp.folder());
     EXPECT_EQ(c.scalar("SELECT count(*) FROM talix_fis.empresa").toInt(), 5);
