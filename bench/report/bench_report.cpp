@@ -1,0 +1,335 @@
+// Prints what a Shipping-Details-like report costs over 1,000 / 10,000 / 100,000 product
+// lines read from an SQLite ERP folder through the database engine: reading the rows,
+// laying the pages out (two passes), painting the PDF, the first page in the viewer, and
+// peak memory. Each size runs in a fresh child process so its peak RSS is its own.
+// With --peer, the ReportLab peer runs on the same line counts for comparison.
+// Asserts nothing.
+//
+//   bench_report [--peer] [N ...]
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "db/Query.h"
+#include "report/PdfOutput.h"
+#include "report/QueryDataSource.h"
+#include "report/RenderedReport.h"
+#include "report/Report.h"
+#include "report/ReportError.h"
+#include "report/ReportViewer.h"
+#include "text/FormatSettings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+
+using namespace talix;
+
+namespace {
+
+// Deterministic pseudo-random numbers, seeded by the line count.
+struct Random {
+    quint64 state;
+    explicit Random(quint64 seed) : state(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
+    quint32 next()
+    {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return quint32(state >> 33);
+    }
+    int between(int lo, int hi) { return lo + int(next() % quint32(hi - lo + 1)); }
+    double uniform(double lo, double hi) { return lo + (hi - lo) * (next() / 4294967296.0); }
+    template <typename T, size_t N> const T& pick(const T (&items)[N]) { return items[next() % N]; }
+};
+
+void exec(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "bench_report: building data: %s\n", error);
+        std::exit(1);
+    }
+}
+
+// One invoice with `lines` product lines in containers of 15 to 25 lines, like the peer's
+// data: long accented product names, some nulls, some negative lines.
+void buildData(const QString& file, int lines)
+{
+    static const char* products[] = {"FRANGO INTEIRO CONGELADO", "COXA E SOBRECOXA DE FRANGO", "PEITO DE FRANGO SEM OSSO",
+                                     "FILÉ DE PEITO IQF", "CARNE BOVINA DESOSSADA", "CONTRAFILÉ BOVINO",
+                                     "LOMBO SUÍNO", "AÇÚCAR CRISTAL", "CAFÉ VERDE EM GRÃO", "CAMARÃO DESCASCADO"};
+    static const char* variants[] = {"", "TIPO A", "HALAL", "PREMIUM", "EXPORTAÇÃO", "CORTE ESPECIAL P/ MERCADO ASIÁTICO"};
+    static const char* packs[] = {"CX 10 KG", "CX 12 X 1 KG", "SC 50 KG", "TAMBOR 250 KG"};
+    static const char* prefixes[] = {"MSCU", "MEDU", "TGHU", "CAIU"};
+    Random rnd(lines);
+    sqlite3* db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;"
+             "CREATE TABLE company (id NUMBER, name VARCHAR2(80));"
+             "CREATE TABLE customer (id NUMBER, name VARCHAR2(80), country VARCHAR2(40));"
+             "CREATE TABLE invoice (id NUMBER, company_id NUMBER, customer_id NUMBER, numero VARCHAR2(20),"
+             " currency VARCHAR2(5), port VARCHAR2(40), vessel VARCHAR2(40), contract VARCHAR2(40), marks VARCHAR2(80),"
+             " etd DATE, eta DATE, deadline DATE);"
+             "CREATE TABLE container (id NUMBER, invoice_id NUMBER, numero VARCHAR2(20));"
+             "CREATE TABLE product (id NUMBER, code VARCHAR2(20), description VARCHAR2(120));"
+             "CREATE TABLE invoice_line (id NUMBER, invoice_id NUMBER, container_id NUMBER, product_id NUMBER,"
+             " cartons NUMBER, net_weight NUMBER, gross_weight NUMBER, unit_price NUMBER, total NUMBER);"
+             "CREATE INDEX invoice_line_invoice ON invoice_line (invoice_id, container_id);"
+             "INSERT INTO company VALUES (1, 'Comercial Exportadora Sul Ltda.');"
+             "INSERT INTO customer VALUES (1, 'Oriental Foods Trading Co., Ltd.', 'China (SAR)');"
+             "INSERT INTO invoice VALUES (1, 1, 1, 'EXP-2024/004711', 'USD', 'Hong Kong', 'MSC ALTAIR',"
+             " 'PO 88-2024-0193', 'SUL EXPORT / HONG KONG / MADE IN BRAZIL', '2024-11-22 00:00:00',"
+             " '2024-12-29 00:00:00', '2024-11-18 00:00:00');");
+    const int productCount = std::clamp(lines / 10, 60, 5000);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO product VALUES (?1, ?2, ?3)", -1, &insert, nullptr);
+    for (int i = 1; i <= productCount; ++i) {
+        QString description = QStringLiteral("%1 %2 %3").arg(rnd.pick(products), rnd.pick(variants), rnd.pick(packs));
+        description = description.simplified();
+        const QByteArray code = QStringLiteral("%1.%2").arg(rnd.between(10, 99)).arg(i, 5, 10, QChar(u'0')).toUtf8();
+        const QByteArray text = description.toUtf8();
+        sqlite3_bind_int(insert, 1, i);
+        sqlite3_bind_text(insert, 2, code.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, text.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_stmt* container = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO container VALUES (?1, 1, ?2)", -1, &container, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO invoice_line VALUES (?1, 1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", -1, &insert, nullptr);
+    int remaining = lines, lineId = 0, containerId = 0;
+    while (remaining > 0) {
+        ++containerId;
+        const int count = std::min(rnd.between(15, 25), remaining);
+        remaining -= count;
+        const QByteArray number = QStringLiteral("%1%2").arg(rnd.pick(prefixes)).arg(rnd.between(0, 9999999), 7, 10, QChar(u'0')).toUtf8();
+        sqlite3_bind_int(container, 1, containerId);
+        sqlite3_bind_text(container, 2, number.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(container);
+        sqlite3_reset(container);
+        for (int k = 0; k < count; ++k) {
+            ++lineId;
+            const int cartons = rnd.between(5, 300);
+            const double net = std::round(cartons * rnd.uniform(5, 25) * 1000) / 1000;
+            const double gross = std::round(net * rnd.uniform(1.02, 1.08) * 1000) / 1000;
+            const double price = std::round(rnd.uniform(0.35, 12.5) * 1000) / 1000;
+            const double sign = rnd.between(0, 99) < 2 ? -1 : 1;
+            sqlite3_bind_int(insert, 1, lineId);
+            sqlite3_bind_int(insert, 2, containerId);
+            sqlite3_bind_int(insert, 3, rnd.between(1, productCount));
+            if (rnd.between(0, 99) < 2)
+                sqlite3_bind_null(insert, 4);
+            else
+                sqlite3_bind_double(insert, 4, sign * cartons);
+            sqlite3_bind_double(insert, 5, sign * net);
+            sqlite3_bind_double(insert, 6, sign * gross);
+            sqlite3_bind_double(insert, 7, price);
+            sqlite3_bind_double(insert, 8, sign * std::round(net * price * 100) / 100);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+    }
+    sqlite3_finalize(insert);
+    sqlite3_finalize(container);
+    exec(db, "COMMIT; ANALYZE;");
+    sqlite3_close(db);
+}
+
+// The report query: every header column on every row, like the module's query.
+const QStringList kSql = {
+    QStringLiteral("select co.name RazaoSocial, cu.name Importer, cu.name Consignee, i.currency Moeda,"),
+    QStringLiteral("       cu.country Destination, i.port PortOfDestination, c.numero NumContainer,"),
+    QStringLiteral("       c.id IDContainer, i.numero Invoice, i.vessel Vessel, i.etd ETD, i.eta ETA,"),
+    QStringLiteral("       i.deadline dead_line_draft, i.contract Contract, p.code Code,"),
+    QStringLiteral("       nvl(p.description, '-') Product, l.net_weight NetWeight, l.gross_weight GrossWeight,"),
+    QStringLiteral("       l.unit_price UnitPrice, i.marks ShippingMarks, 0 Advanced, l.total Total,"),
+    QStringLiteral("       l.cartons Cartons, sum(l.total) over () total_invoice,"),
+    QStringLiteral("       round(sum(l.total) over () - 0, 2) ballanced"),
+    QStringLiteral("  from ship.invoice_line l, ship.container c, ship.product p, ship.invoice i,"),
+    QStringLiteral("       ship.company co, ship.customer cu"),
+    QStringLiteral(" where c.id = l.container_id and p.id = l.product_id and i.id = l.invoice_id"),
+    QStringLiteral("   and co.id = i.company_id and cu.id = i.customer_id and l.invoice_id = 1"),
+    QStringLiteral(" order by c.id, p.code, l.id"),
+};
+
+double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+
+double peakRssMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+QImage demoLogo()
+{
+    QImage logo(160, 64, QImage::Format_RGB32);
+    logo.fill(QColor(20, 60, 140));
+    QPainter p(&logo);
+    p.fillRect(10, 20, 140, 24, QColor(230, 120, 20));
+    return logo;
+}
+
+// One size, in this process: prints one line of figures.
+int runOne(int lines)
+{
+    QTemporaryDir dir;
+    buildData(dir.filePath(QStringLiteral("ship.db")), lines);
+
+    db::Database database;
+    database.setDatabaseName(QStringLiteral("Data_Base"));
+    database.setParams({QStringLiteral("SERVER NAME=") + dir.path()});
+    database.open();
+    db::Query query;
+    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.setUniDirectional(true);
+    query.setSql(kSql);
+    query.open();
+    report::QueryDataSource source(query);
+
+    QFile layoutFile(QStringLiteral(TALIX_BENCH_LAYOUT));
+    if (!layoutFile.open(QIODevice::ReadOnly))
+        throw report::ReportError(QStringLiteral("cannot read %1").arg(layoutFile.fileName()));
+    auto rpt = report::Report::fromJson(QJsonDocument::fromJson(layoutFile.readAll()).object(),
+                                        QStringLiteral("bench:shipping_like"));
+    rpt->setDataSource(&source);
+    const QImage logo = demoLogo();
+    rpt->setBeforePrint([&] {
+        rpt->item(QStringLiteral("ppNomeUsuario"))->setCaption(QStringLiteral("Usuário: TALIX"));
+        rpt->item(QStringLiteral("ppImage1"))->setPicture(logo);
+    });
+
+    // Rows: one pass over the data, reading every column the layout prints.
+    QElapsedTimer t;
+    t.start();
+    const QStringList fields = source.fieldNames();
+    qint64 cells = 0;
+    for (source.first(); !source.eof(); source.next())
+        for (int i = 0; i < fields.size(); ++i)
+            cells += source.value(i).isNull() ? 0 : 1;
+    const double read = seconds(t);
+
+    t.restart();
+    auto rendered = rpt->generate();
+    const double generate = seconds(t);
+
+    const QString pdf = dir.filePath(QStringLiteral("shipping.pdf"));
+    t.restart();
+    report::writePdf(*rendered, pdf);
+    const double paint = seconds(t);
+    const qint64 pdfBytes = QFileInfo(pdf).size();
+    const int pages = rendered->pageCount();
+    rendered.reset();
+
+    // The viewer: counting pass, then the first page laid out and painted.
+    report::ReportViewer viewer;
+    viewer.resize(1000, 800);
+    t.restart();
+    viewer.setReport(rpt->generateForScreen());
+    const QPixmap shown = viewer.grab();
+    const double firstPage = seconds(t);
+
+    // Layout: the two passes without the time the two reads of the rows take.
+    const double layout = std::max(0.0, generate - 2 * read);
+    const double total = generate + paint;
+    std::printf("%8d %6d %8.3f %8.3f %8.3f %8.3f %8.3f %6.1f%% %8.3f %8.1f %7.0fK\n", lines, pages, read, generate,
+                layout, paint, total, 100 * layout / total, firstPage, peakRssMiB(), pdfBytes / 1024.0);
+    std::fflush(stdout);
+    return cells > 0 && !shown.isNull() ? 0 : 1;
+}
+
+// The ReportLab peer on its own data of the same size: wall time and peak RSS.
+void runPeer(int lines, const QString& work)
+{
+    const QString peers = QStringLiteral(TALIX_PEERS_DIR);
+    const QString data = QStringLiteral("%1/peer-%2.sqlite").arg(work).arg(lines);
+    const QString out = QStringLiteral("%1/peer-%2.pdf").arg(work).arg(lines);
+    if (!QFileInfo::exists(data)) {
+        QProcess make;
+        make.start(QStringLiteral("/usr/bin/python3"), {peers + QStringLiteral("/make_data.py"), QString::number(lines), data});
+        make.waitForFinished(600000);
+    }
+    QProcess peer;
+    peer.start(QStringLiteral("/usr/bin/time"),
+               {QStringLiteral("-v"), QStringLiteral("/usr/bin/python3"), peers + QStringLiteral("/reportlab_shipping.py"), data, out});
+    QElapsedTimer t;
+    t.start();
+    peer.waitForFinished(600000);
+    const double wall = seconds(t);
+    const QString stats = QString::fromUtf8(peer.readAllStandardError());
+    const QString said = QString::fromUtf8(peer.readAllStandardOutput()).trimmed();
+    const auto rss = QRegularExpression(QStringLiteral("Maximum resident set size \\(kbytes\\): (\\d+)")).match(stats);
+    const auto pages = QRegularExpression(QStringLiteral("(\\d+) pages in ([0-9.]+) s")).match(said);
+    if (peer.exitCode() != 0 || !pages.hasMatch()) {
+        std::printf("%8d  peer failed: %s\n", lines, qPrintable(stats.right(300)));
+        return;
+    }
+    std::printf("%8d %6s %8s %8s %8s %8s %8.3f %7s %8s %8.1f   (ReportLab peer: in-process %s s)\n", lines,
+                qPrintable(pages.captured(1)), "", "", "", "", wall, "", "", rss.captured(1).toDouble() / 1024,
+                qPrintable(pages.captured(2)));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("TALIX_SERVER_EXTENSION", "/nonexistent/none.so");
+    QApplication app(argc, argv);
+    text::formatSettings().decimalSeparator = u',';
+    text::formatSettings().thousandSeparator = u'.';
+    QStringList args = app.arguments().mid(1);
+
+    if (args.size() == 2 && args[0] == QStringLiteral("--one")) {
+        try {
+            return runOne(args[1].toInt());
+        } catch (const report::ReportError& e) {
+            std::fprintf(stderr, "bench_report: %s\n", e.what());
+        } catch (const db::DatabaseError& e) {
+            std::fprintf(stderr, "bench_report: %s\n", e.what());
+        }
+        return 1;
+    }
+
+    const bool peer = args.removeAll(QStringLiteral("--peer")) > 0;
+    QList<int> sizes;
+    for (const QString& a : args)
+        sizes << a.toInt();
+    if (sizes.isEmpty())
+        sizes = {1000, 10000, 100000};
+
+    std::printf("bench_report: Shipping-Details-like report, rows from SQLite through talix::db::Query (one-way)\n"
+                "  read     one pass over the rows, every column\n"
+                "  generate both passes (counting, then display lists), the rows read twice\n"
+                "  layout   generate minus two reads: the band layout itself\n"
+                "  pdf      painting every page with QPdfWriter and writing the file\n"
+                "  total    generate + pdf;  layout%% = layout / total\n"
+                "  viewer   counting pass + first page laid out and painted in the viewer\n"
+                "  rss      peak resident memory of the whole run of that size (MiB)\n\n");
+    std::printf("%8s %6s %8s %8s %8s %8s %8s %7s %8s %8s %8s\n", "lines", "pages", "read s", "gen s", "layout s",
+                "pdf s", "total s", "layout", "viewer s", "rss MiB", "pdf");
+    std::fflush(stdout);
+    QTemporaryDir work;
+    for (int lines : sizes) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), QString::number(lines)});
+        child.waitForFinished(-1);
+        if (child.error() != QProcess::UnknownError || child.exitCode() != 0)
+            std::printf("%8d  failed (exit %d): %s\n", lines, child.exitCode(), qPrintable(child.errorString()));
+        if (peer)
+            runPeer(lines, work.path());
+    }
+    return 0;
+}

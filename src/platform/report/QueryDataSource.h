@@ -1,0 +1,30 @@
+#pragma once
+
+#include "DataSource.h"
+
+namespace talix::db {
+class Query;
+}
+
+namespace talix::report {
+
+// A report pipeline over a database query: the report reads the query's rows through it.
+// The query is not owned; it must be open when the report runs, and first() moves it back
+// to its first row (a one-way query runs its statement again). Database errors reach the
+// caller as talix::db::DatabaseError.
+class TALIXREPORT_EXPORT QueryDataSource : public DataSource {
+public:
+    explicit QueryDataSource(talix::db::Query& query);
+
+    void first() override;
+    void next() override;
+    bool eof() const override;
+    QStringList fieldNames() const override;
+    int fieldIndex(QStringView name) const override;
+    QVariant value(int index) const override;
+
+private:
+    talix::db::Query& m_query;
+};
+
+} // namespace talix::report
