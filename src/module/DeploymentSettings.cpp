@@ -1,0 +1,47 @@
+#include "DeploymentSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+QString hostExecutableDir()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+}
+
+QString DeploymentSettings::settingsFilePath()
+{
+    const QString fromEnv = qEnvironmentVariable("TALIX_SETTINGS");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QDir(hostExecutableDir()).filePath(QStringLiteral("deployment.ini"));
+}
+
+DeploymentSettings DeploymentSettings::load()
+{
+    DeploymentSettings s;
+    const QString path = settingsFilePath();
+    if (QFileInfo::exists(path)) {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("connection"));
+        s.serverName = ini.value(QStringLiteral("server_name")).toString();
+        s.userName = ini.value(QStringLiteral("user_name")).toString();
+        s.password = ini.value(QStringLiteral("password")).toString();
+        s.rolePassword = ini.value(QStringLiteral("role_password")).toString();
+        // A relative folder is taken relative to the settings file, so a deployment can move.
+        if (!s.serverName.isEmpty() && QDir::isRelativePath(s.serverName))
+            s.serverName = QFileInfo(path).absoluteDir().filePath(s.serverName);
+    }
+    const auto overrideWith = [](QString& value, const char* variable) {
+        if (qEnvironmentVariableIsSet(variable))
+            value = qEnvironmentVariable(variable);
+    };
+    overrideWith(s.serverName, "TALIX_SERVER_NAME");
+    overrideWith(s.userName, "TALIX_USER_NAME");
+    overrideWith(s.password, "TALIX_PASSWORD");
+    overrideWith(s.rolePassword, "TALIX_ROLE_PASSWORD");
+    return s;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Where this installation's database lives and how the module logs on when it has to
+// connect by itself. Read from an INI file ([connection] server_name, user_name, password,
+// role_password, default_company): the file named by TALIX_SETTINGS, else "deployment.ini"
+// next to the host executable. Each value can be overridden by an environment variable
+// (TALIX_SERVER_NAME, TALIX_USER_NAME, TALIX_PASSWORD, TALIX_ROLE_PASSWORD). The secrets are
+// never shown or logged.
+struct DeploymentSettings {
+    QString serverName;
+    QString userName;
+    QString password;
+    QString rolePassword;
+
+    static DeploymentSettings load();
+    static QString settingsFilePath();
+};
+
+// The folder of the running executable (the host's), with or without a Qt application.
+QString hostExecutableDir();

@@ -1,0 +1,79 @@
+#include "ModuleObjects.h"
+
+#include "U_Datamodule_Library.h"
+#include "U_FuncoesServidor.h"
+#include "db/Database.h"
+#include "i18n/LanguageDispatcher.h"
+#include "text/FormatSettings.h"
+#include "ui/Application.h"
+
+TDataModule_Library* DataModule_Library = nullptr;
+
+namespace {
+
+ModuleState g_state = ModuleState::Unloaded;
+
+// One entry per shared object, in creation order; a new shared window joins with one line.
+template<class T>
+void createShared(T*& reference)
+{
+    reference = new T(&talix::ui::Application::instance());
+}
+
+template<class T>
+void freeShared(T*& reference)
+{
+    // Code running while the object is destroyed must already find the reference empty.
+    T* object = reference;
+    reference = nullptr;
+    delete object;
+}
+
+QStringList linesOf(const QString& text)
+{
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();   // the text ends with CR LF: no entry after the last one
+    return lines;
+}
+
+} // namespace
+
+ModuleState moduleState() { return g_state; }
+
+void loadModule()
+{
+    talix::ui::Application::instance();
+    createShared(DataModule_Library);
+    talix::text::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    g_state = ModuleState::Loaded;
+}
+
+void synchronise(std::uintptr_t hostHandle)
+{
+    talix::ui::Application::instance();
+    talix::db::Database& database = *DataModule_Library->Database1;
+    database.closeDataSets();
+    database.close();
+    database.setHandle(hostHandle);
+    const QString sessionParams = U_FuncoesServidor::LerParametrosSessao();
+    database.setHandle(0);
+    database.setParams(linesOf(sessionParams));
+    database.setHandle(hostHandle);
+    g_state = ModuleState::Synchronised;
+
+    bool isNumber = false;
+    int language = database.paramValue(QStringLiteral("LANGUAGE")).toInt(&isNumber);
+    if (!isNumber)
+        language = 1;
+    DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language);
+}
+
+void releaseModule()
+{
+    freeShared(DataModule_Library);
+    g_state = ModuleState::Released;
+    // Nothing whose code lives in this library may outlive it: the application object
+    // goes last, with the report windows it still owns.
+    talix::ui::Application::shutdown();
+}

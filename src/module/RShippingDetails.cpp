@@ -1,0 +1,65 @@
+// The library's entry points. A host loads the library, calls DBSync with its open
+// connection, opens report windows and calls LibExit before it unloads the library.
+// No C++ exception crosses these functions: a failure goes to the module's exception
+// handling (the hook once DBSync installed it, the default display before) and the host
+// goes on.
+
+#include "ModuleObjects.h"
+#include "ui/Application.h"
+
+#include <QCoreApplication>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+
+#define TALIX_EXPORT_C extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+template<class F>
+void guarded(F&& step) noexcept
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        talix::ui::Application::instance().handleException(nullptr, e);
+    } catch (...) {
+        talix::ui::Application::instance().handleException(
+            nullptr, std::runtime_error("Unexpected failure inside the report module"));
+    }
+}
+
+__attribute__((constructor)) void onLibraryLoad()
+{
+    guarded([] { loadModule(); });
+}
+
+__attribute__((destructor)) void onLibraryUnload()
+{
+    const ModuleState state = moduleState();
+    if (state == ModuleState::Released || state == ModuleState::Unloaded)
+        return;
+    std::fputs("libRShippingDetails: unloaded without LibExit; releasing its objects now\n", stderr);
+    // Widgets can only be destroyed while a Qt application still exists; when the host has
+    // already torn its own down, leaving the objects is the only safe choice.
+    if (QCoreApplication::instance())
+        guarded([] { releaseModule(); });
+}
+
+} // namespace
+
+TALIX_EXPORT_C void DBSync(std::uintptr_t, std::uintptr_t hostHandle, std::uintptr_t)
+{
+    guarded([hostHandle] { synchronise(hostHandle); });
+}
+
+TALIX_EXPORT_C void LibExit()
+{
+    if (moduleState() == ModuleState::Released)
+        return;
+    try {
+        releaseModule();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "libRShippingDetails: LibExit failed: %s\n", e.what());
+    }
+}

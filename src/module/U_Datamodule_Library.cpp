@@ -1,0 +1,129 @@
+#include "U_Datamodule_Library.h"
+
+#include "DeploymentSettings.h"
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "db/Query.h"
+#include "i18n/LanguageDispatcher.h"
+#include "i18n/Localizer.h"
+#include "text/NumberFormat.h"
+#include "ui/Application.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr auto kAlias = "Data_Base";
+
+// The role password goes into the statement text; only what a role password can hold may
+// reach the server, so the setting can never change what the statement does.
+void checkRolePassword(const QString& password)
+{
+    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_$#]+$"));
+    if (!allowed.match(password).hasMatch())
+        throw talix::db::DatabaseError(QStringLiteral(
+            "The role password of the deployment settings is missing or holds characters a role password cannot have"));
+}
+
+} // namespace
+
+TDataModule_Library::TDataModule_Library(QObject* owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("DataModule_Library"));
+
+    Database1 = new talix::db::Database(this);
+    Database1->setObjectName(QStringLiteral("Database1"));
+    Database1->setDatabaseName(QLatin1String(kAlias));
+    Database1->setParams(configuredParams());
+    Database1->afterConnect = [this](talix::db::Database& db) { Database1AfterConnect(&db); };
+
+    siLangDispatcher_Main = new talix::i18n::LanguageDispatcher(this);
+    siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
+    siLangDispatcher_Main->setLanguages({QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
+                                         QStringLiteral("English")});
+    siLangDispatcher_Main->setActiveLanguage(1);
+
+    cxLocalizer = new talix::i18n::Localizer(this);
+    cxLocalizer->setObjectName(QStringLiteral("cxLocalizer"));
+
+    // A failing creation step is shown and the data module exists all the same.
+    try {
+        DataModuleCreate(this);
+    } catch (const std::exception& e) {
+        talix::ui::Application::instance().handleException(this, e);
+    }
+}
+
+TDataModule_Library::~TDataModule_Library() = default;
+
+QStringList TDataModule_Library::configuredParams()
+{
+    const DeploymentSettings settings = DeploymentSettings::load();
+    return {
+        QStringLiteral("SERVER NAME=") + settings.serverName,
+        QStringLiteral("NET PROTOCOL=TNS"),
+        QStringLiteral("OPEN MODE=READ/WRITE"),
+        QStringLiteral("SCHEMA CACHE SIZE=8"),
+        QStringLiteral("LANGDRIVER=BLLT1PT0"),
+        QStringLiteral("SQLQRYMODE=SERVER"),
+        QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
+        QStringLiteral("SCHEMA CACHE TIME=-1"),
+        QStringLiteral("MAX ROWS=-1"),
+        QStringLiteral("BATCH COUNT=200"),
+        QStringLiteral("ENABLE SCHEMA CACHE=FALSE"),
+        QStringLiteral("SCHEMA CACHE DIR="),
+        QStringLiteral("ENABLE BCD=FALSE"),
+        QStringLiteral("ENABLE INTEGERS=FALSE"),
+        QStringLiteral("LIST SYNONYMS=NONE"),
+        QStringLiteral("ROWSET SIZE=20"),
+        QStringLiteral("BLOBS TO CACHE=6144"),
+        QStringLiteral("BLOB SIZE=8192"),
+        QStringLiteral("USER NAME=") + settings.userName,
+        QStringLiteral("PASSWORD=") + settings.password,
+        QStringLiteral("DEFAULT COMPANY=1"),
+    };
+}
+
+void TDataModule_Library::DataModuleCreate(QObject*)
+{
+    const QString path = QDir(hostExecutableDir()).filePath(QStringLiteral("traducaodevexpress.ini"));
+    if (!QFileInfo::exists(path))
+        return;
+    cxLocalizer->loadFromFile(path);
+    cxLocalizer->setLanguageIndex(1);
+    cxLocalizer->setActive(true);
+}
+
+void TDataModule_Library::Database1AfterConnect(QObject* sender)
+{
+    auto* database = qobject_cast<talix::db::Database*>(sender);
+    const QString alias = database ? database->databaseName() : QLatin1String(kAlias);
+
+    talix::db::Query query;
+    query.setDatabaseName(alias);
+
+    const QString rolePassword = DeploymentSettings::load().rolePassword;
+    checkRolePassword(rolePassword);
+    query.setSql({QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY ") + rolePassword});
+    query.execSql();
+
+    query.setSql({QStringLiteral("BEGIN TALIX.SET_NLS_PARAMETERS; END;")});
+    query.execSql();
+
+    const QString configured = database ? database->paramValue(QStringLiteral("DEFAULT COMPANY")) : QString();
+    const double empresa = talix::text::strToFloat(configured).value_or(1.0);
+    query.setSql({QStringLiteral("BEGIN TALIX.PKG_TALIX.SET_EMPRESA(:empresa); END;")});
+    query.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
+    query.execSql();
+}
+
+void TDataModule_Library::SetEmpresa(double codigo_empresa)
+{
+    talix::db::Query query;
+    query.setDatabaseName(QLatin1String(kAlias));
+    query.setSql({QStringLiteral("BEGIN TALIX.PKG_TALIX.SET_EMPRESA(:empresa); END;")});
+    query.paramByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);
+    query.execSql();
+}

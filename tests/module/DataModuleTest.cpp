@@ -1,0 +1,106 @@
+#include "ModuleTestSupport.h"
+#include "U_Datamodule_Library.h"
+#include "U_FuncoesServidor.h"
+#include "db/DatabaseError.h"
+#include "i18n/Localizer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace talix;
+
+namespace {
+
+// The data module on its own, connecting by itself with the deployment's settings.
+class DataModuleTest : public ::testing::Test {
+protected:
+    test::ErpDatabaseFixture erp;
+    void SetUp() override { qputenv("TALIX_SETTINGS", erp::deploymentFile(erp.folder()).toLocal8Bit()); }
+    void TearDown() override { qunsetenv("TALIX_ROLE_PASSWORD"); }
+};
+
+QStringList withDefaultCompany(QStringList params, const QString* value)
+{
+    params.erase(std::remove_if(params.begin(), params.end(),
+                                [](const QString& l) { return l.startsWith(QLatin1String("DEFAULT COMPANY=")); }),
+                 params.end());
+    if (value)
+        params.append(QStringLiteral("DEFAULT COMPANY=") + *value);
+    return params;
+}
+
+} // namespace
+
+TEST_F(DataModuleTest, ConfiguredParametersComeFromTheDeploymentSettings)
+{
+    const QStringList params = TDataModule_Library::configuredParams();
+    EXPECT_TRUE(params.contains(QStringLiteral("SERVER NAME=") + erp.folder()));
+    EXPECT_TRUE(params.contains(QStringLiteral("USER NAME=") + erp.deployment().userName));
+    EXPECT_TRUE(params.contains(QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT")));
+    EXPECT_EQ(params.last(), QStringLiteral("DEFAULT COMPANY=1"));
+    EXPECT_EQ(params.size(), 21);
+}
+
+TEST_F(DataModuleTest, AfterConnectSetsTheConfiguredCompany)
+{
+    const QString three = QStringLiteral("3"), empty, word = QStringLiteral("abc");
+    struct Case { const char* name; const QString* value; int expected; };
+    const Case cases[] = {{"a number", &three, 3}, {"empty", &empty, 1}, {"not a number", &word, 1}, {"missing", nullptr, 1}};
+    for (const Case& c : cases) {
+        TDataModule_Library dataModule;
+        dataModule.Database1->setParams(withDefaultCompany(TDataModule_Library::configuredParams(), c.value));
+        EXPECT_EQ(U_FuncoesServidor::EmpresaAtual(), QVariant(c.expected)) << c.name;
+    }
+}
+
+TEST_F(DataModuleTest, WrongRolePasswordFailsTheConnectionWithoutShowingIt)
+{
+    const QByteArray wrong = "WRONGROLEPASSWORD123";
+    qputenv("TALIX_ROLE_PASSWORD", wrong);
+    TDataModule_Library dataModule;
+    try {
+        U_FuncoesServidor::UsuarioBanco();
+        FAIL() << "the role was enabled with a wrong password";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()).find(wrong.constData()), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(dataModule.Database1->connected());
+}
+
+TEST_F(DataModuleTest, RolePasswordThatCouldChangeTheStatementIsRefused)
+{
+    qputenv("TALIX_ROLE_PASSWORD", "X; DROP TABLE talix_fis.empresa");
+    TDataModule_Library dataModule;
+    try {
+        U_FuncoesServidor::UsuarioBanco();
+        FAIL() << "a role password with SQL in it was sent";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()).find("DROP"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(DataModuleTest, SetEmpresaChangesTheSessionCompany)
+{
+    TDataModule_Library dataModule;
+    dataModule.SetEmpresa(5);
+    EXPECT_EQ(U_FuncoesServidor::EmpresaAtual(), QVariant(5));
+}
+
+TEST_F(DataModuleTest, LocalizerLoadsTheTranslationFileNextToTheHost)
+{
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("traducaodevexpress.ini"));
+    {
+        TDataModule_Library without;
+        EXPECT_FALSE(without.cxLocalizer->isActive());
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[English]\nsumTotal=Total:\n[Portugues]\nsumTotal=Soma:\n");
+    file.close();
+    TDataModule_Library with;
+    QFile::remove(path);
+    EXPECT_TRUE(with.cxLocalizer->isActive());
+    EXPECT_EQ(with.cxLocalizer->text(QStringLiteral("sumTotal"), QStringLiteral("Total:")), QStringLiteral("Soma:"));
+}

@@ -1,0 +1,138 @@
+// The module as a host sees it: loaded with dlopen, synchronised with the host's open
+// connection, released and unloaded, through the same code talix-host runs.
+#include "ErpDatabaseFixture.h"
+#include "HostSession.h"
+#include "db/Query.h"
+#include "ui/DialogService.h"
+#include "ui/ScriptedDialogService.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <QTemporaryFile>
+#include <dlfcn.h>
+#include <unistd.h>
+
+using namespace talix;
+
+namespace {
+
+const QString kModulePath = QStringLiteral(TALIX_MODULE_PATH);
+
+class HostProtocolTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "module_host_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+    }
+
+    void SetUp() override
+    {
+        auto scripted = std::make_unique<ui::ScriptedDialogService>();
+        dialogs = scripted.get();
+        ui::setDialogService(std::move(scripted));
+        host.logOn(erp.folder());
+    }
+
+    int sessionRows()
+    {
+        db::Query query;
+        query.setDatabaseName(QStringLiteral("Host_Base"));
+        query.setSql({QStringLiteral("select count(*) n from talix.talix_session where name like '*BDE*%'")});
+        query.open();
+        return query.fieldByName(QStringLiteral("N")).asInteger();
+    }
+
+    test::ErpDatabaseFixture erp;
+    host::HostSession host;
+    ui::ScriptedDialogService* dialogs = nullptr;
+};
+
+} // namespace
+
+TEST_F(HostProtocolTest, ExportsOnlyTheEntryPoints)
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), kModulePath});
+    ASSERT_TRUE(nm.waitForFinished());
+    QStringList functions;
+    for (const QString& line : QString::fromLatin1(nm.readAllStandardOutput()).split(u'\n')) {
+        const QStringList parts = line.split(u' ', Qt::SkipEmptyParts);
+        if (parts.size() == 3 && parts[1] == QLatin1String("T"))
+            functions.append(parts[2]);
+    }
+    functions.sort();
+    EXPECT_EQ(functions, QStringList({QStringLiteral("DBSync"), QStringLiteral("LibExit")}));
+}
+
+TEST_F(HostProtocolTest, LoadSynchroniseReleaseUnloadTwice)
+{
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        host.loadModule(kModulePath);
+        host.synchronise(2, 1);
+        // The module read the rows through the host's own session and deleted them there.
+        EXPECT_EQ(sessionRows(), 0) << "cycle " << cycle;
+        host.synchronise(3, 1);
+        EXPECT_EQ(sessionRows(), 0);
+        host.unloadModule();
+        EXPECT_FALSE(host.moduleLoaded());
+    }
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messageTexts().join(u'\n').toStdString();
+}
+
+TEST_F(HostProtocolTest, GarbageHandleIsAClearErrorNotACrash)
+{
+    host.loadModule(kModulePath);
+    host.callDBSync(0xDEADBEEF);
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(dialogs->messages().first().text.contains(QStringLiteral("handle"), Qt::CaseInsensitive))
+        << dialogs->messages().first().text.toStdString();
+    // The host goes on: a good handle still synchronises.
+    host.synchronise(1, 1);
+    EXPECT_EQ(sessionRows(), 0);
+    host.unloadModule();
+}
+
+TEST_F(HostProtocolTest, HostCommandRunsTheWholeProtocol)
+{
+    QProcess child;
+    child.setProgram(QStringLiteral(TALIX_HOST_PATH));
+    child.setArguments({QStringLiteral("--erp"), erp.folder(), QStringLiteral("--module"), kModulePath,
+                        QStringLiteral("--check")});
+    child.start();
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(child.readAllStandardOutput()).contains(QStringLiteral("released and unloaded")));
+}
+
+TEST_F(HostProtocolTest, UnloadWithoutLibExitIsReportedAndCleansUp)
+{
+    QTemporaryFile captured;
+    ASSERT_TRUE(captured.open());
+    fflush(stderr);
+    const int savedStderr = dup(STDERR_FILENO);
+    dup2(captured.handle(), STDERR_FILENO);
+
+    void* library = dlopen(QFile::encodeName(kModulePath).constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    auto* dbSync = reinterpret_cast<void (*)(std::uintptr_t, std::uintptr_t, std::uintptr_t)>(dlsym(library, "DBSync"));
+    host.writeSessionRows({QStringLiteral("LANGUAGE=1")});
+    dbSync(0, host.handle(), 0);
+    dlclose(library);
+
+    fflush(stderr);
+    dup2(savedStderr, STDERR_FILENO);
+    ::close(savedStderr);
+    captured.seek(0);
+    EXPECT_TRUE(QString::fromLocal8Bit(captured.readAll()).contains(QStringLiteral("without LibExit")));
+    // The process goes on with a working Qt: a new module loads and runs.
+    host.loadModule(kModulePath);
+    host.synchronise(1, 1);
+    host.unloadModule();
+}
