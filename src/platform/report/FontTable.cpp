@@ -5,6 +5,8 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
+#include <QRawFont>
+#include <limits>
 #include <cmath>
 
 namespace talix::report {
@@ -12,17 +14,33 @@ namespace talix::report {
 struct FontTable::Entry {
     FontSpec spec;
     QFont font;
-    QFontMetricsF metrics;
+    QRawFont raw;
     double ascent;
     double lineHeight;
+    // Advance of each UTF-16 code unit in grid units, filled on first use (NaN: not yet).
+    mutable std::vector<float> advances;
 
     Entry(const FontSpec& s, const QFont& f)
         : spec(s)
         , font(f)
-        , metrics(f)
-        , ascent(metrics.ascent() / kUnitsPerMm)
-        , lineHeight(metrics.lineSpacing() / kUnitsPerMm)
+        , raw(QRawFont::fromFont(f))
+        , advances(0x10000, std::numeric_limits<float>::quiet_NaN())
     {
+        const QFontMetricsF metrics(f);
+        ascent = metrics.ascent() / kUnitsPerMm;
+        lineHeight = metrics.lineSpacing() / kUnitsPerMm;
+    }
+
+    float advance(char16_t c) const
+    {
+        float& a = advances[c];
+        if (std::isnan(a)) {
+            const QChar ch(c);
+            const QList<quint32> glyphs = raw.glyphIndexesForString(QString(ch));
+            const QList<QPointF> adv = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+            a = adv.isEmpty() ? 0.f : float(adv.front().x());
+        }
+        return a;
     }
 };
 
@@ -88,21 +106,27 @@ int FontTable::intern(const FontSpec& spec)
     // Unhinted outlines keep advances linear, so the widths measured here hold at the
     // small sizes of a screen preview as well.
     font.setHintingPreference(QFont::PreferNoHinting);
+    // Widths are sums of glyph advances (see width()); painting must not move glyphs
+    // closer by kerning pairs, or right-aligned text would end short of its edge.
+    font.setKerning(false);
     font.setStyleStrategy(QFont::PreferOutline);
     m_entries.push_back(std::make_unique<Entry>(spec, font));
     return int(m_entries.size() - 1);
 }
 
 const QFont& FontTable::font(int id) const { return m_entries.at(id)->font; }
+const QRawFont& FontTable::rawFont(int id) const { return m_entries.at(id)->raw; }
 const FontSpec& FontTable::spec(int id) const { return m_entries.at(id)->spec; }
 double FontTable::ascent(int id) const { return m_entries.at(id)->ascent; }
 double FontTable::lineHeight(int id) const { return m_entries.at(id)->lineHeight; }
 
 double FontTable::width(int id, QStringView text) const
 {
-    if (text.isEmpty())
-        return 0;
-    return m_entries.at(id)->metrics.horizontalAdvance(text.toString()) / kUnitsPerMm;
+    const Entry& e = *m_entries.at(id);
+    double sum = 0;
+    for (QChar c : text)
+        sum += e.advance(c.unicode());
+    return sum / kUnitsPerMm;
 }
 
 QStringList FontTable::wrap(int id, QStringView text, double widthMm) const

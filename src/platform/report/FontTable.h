@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -16,6 +17,9 @@ namespace talix::report {
 // The one place where report text is measured. Layout and painting use the same QFont
 // objects from this table, sized in pixels of a fixed 1/100 mm grid, so a text measured
 // here is exactly as wide when it is drawn on any device: devices only scale the grid.
+// A width is the sum of the face's unhinted glyph advances (no kerning, which the fonts
+// also have switched off); characters missing from the face count with the face's
+// missing-glyph advance.
 //
 // Needs a QGuiApplication (font database). Not thread-safe.
 class TALIXREPORT_EXPORT FontTable {
@@ -32,6 +36,7 @@ public:
     int count() const { return int(m_entries.size()); }
 
     const QFont& font(int id) const;            // pixel size in grid units
+    const QRawFont& rawFont(int id) const;      // the face at the same size, for glyph-level output
     const FontSpec& spec(int id) const;
     double ascent(int id) const;                 // mm
     double lineHeight(int id) const;             // mm, distance between memo lines

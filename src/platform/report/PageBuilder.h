@@ -7,7 +7,7 @@ namespace talix::report {
 // Collects the display list of one page while the engine lays it out.
 class PageBuilder {
 public:
-    PageBuilder(int number, QSizeF sizeMm, std::shared_ptr<const PageResources> resources);
+    PageBuilder(int number, QSizeF sizeMm, std::shared_ptr<PageResources> resources);
 
     void addText(const QRectF& box, double dx, int font, QRgb color, QStringView text, bool clip);
     void addRect(const QRectF& area, QRgb color);
@@ -17,6 +17,7 @@ public:
 
 private:
     std::shared_ptr<Page> m_page;
+    std::shared_ptr<PageResources> m_resources;
 };
 
 } // namespace talix::report

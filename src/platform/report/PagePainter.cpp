@@ -44,14 +44,13 @@ void paint(QPainter& painter, const Page& page, const QRectF& visibleMm)
     const float visibleBottom = float(visibleMm.bottom());
 
     int currentFont = -1;
-    QRgb currentColor = 0;
-    bool penSet = false;
+    int currentColor = -1;
     for (const DisplayItem& item : page.items()) {
         switch (item.kind) {
         case DisplayItem::Rect:
             if (!visibleMm.intersects(QRectF(item.x, item.y, std::max(item.w, 0.01f), std::max(item.h, 0.01f))))
                 break;
-            painter.fillRect(units(item.x, item.y, item.w, item.h), QColor::fromRgba(item.color));
+            painter.fillRect(units(item.x, item.y, item.w, item.h), QColor::fromRgba(resources.colors[item.color]));
             break;
         case DisplayItem::Image: {
             const ImageItem& image = page.images()[item.text];
@@ -61,23 +60,25 @@ void paint(QPainter& painter, const Page& page, const QRectF& visibleMm)
             break;
         }
         case DisplayItem::Text: {
-            if (item.y > visibleBottom || item.y + item.h < visibleTop)
+            const float lineHeight = float(fonts.lineHeight(item.font));
+            if (item.y > visibleBottom || item.y + lineHeight < visibleTop)
                 break;
             if (item.font != currentFont) {
                 painter.setFont(fonts.font(item.font));
                 currentFont = item.font;
             }
-            if (!penSet || item.color != currentColor) {
-                painter.setPen(QColor::fromRgba(item.color));
+            if (item.color != currentColor) {
+                painter.setPen(QColor::fromRgba(resources.colors[item.color]));
                 currentColor = item.color;
-                penSet = true;
             }
             const QStringView text = page.textOf(item);
             const QString raw = QString::fromRawData(text.data(), text.size());
-            const QPointF origin((item.x + item.dx) * kUnits, (item.y + fonts.ascent(item.font)) * kUnits);
+            const QPointF origin(item.x * kUnits, (item.y + fonts.ascent(item.font)) * kUnits);
             if (item.flags & DisplayItem::Clip) {
                 painter.save();
-                painter.setClipRect(units(item.x, item.y, item.w, item.h), Qt::IntersectClip);
+                painter.setClipRect(units(item.x - item.dx, item.y, item.w, lineHeight), Qt::IntersectClip);
+                currentFont = -1;
+                currentColor = -1;
                 painter.drawText(origin, raw);
                 painter.restore();
             } else {

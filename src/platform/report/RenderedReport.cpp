@@ -17,6 +17,16 @@ int PageResources::internImage(const QImage& image)
     return id;
 }
 
+quint16 PageResources::internColor(QRgb color)
+{
+    // Reports use a handful of colours; a linear search beats hashing them.
+    for (size_t i = 0; i < colors.size(); ++i)
+        if (colors[i] == color)
+            return quint16(i);
+    colors.push_back(color);
+    return quint16(colors.size() - 1);
+}
+
 QStringList Page::texts() const
 {
     QStringList out;
@@ -26,12 +36,13 @@ QStringList Page::texts() const
     return out;
 }
 
-PageBuilder::PageBuilder(int number, QSizeF sizeMm, std::shared_ptr<const PageResources> resources)
+PageBuilder::PageBuilder(int number, QSizeF sizeMm, std::shared_ptr<PageResources> resources)
     : m_page(std::make_shared<Page>())
+    , m_resources(std::move(resources))
 {
     m_page->m_number = number;
     m_page->m_size = sizeMm;
-    m_page->m_resources = std::move(resources);
+    m_page->m_resources = m_resources;
 }
 
 void PageBuilder::addText(const QRectF& box, double dx, int font, QRgb color, QStringView text, bool clip)
@@ -41,15 +52,14 @@ void PageBuilder::addText(const QRectF& box, double dx, int font, QRgb color, QS
     text = text.left(std::numeric_limits<quint16>::max());
     DisplayItem item;
     item.kind = DisplayItem::Text;
-    item.x = float(box.x());
+    item.x = float(box.x() + dx);
     item.y = float(box.y());
     item.w = float(box.width());
-    item.h = float(box.height());
     item.dx = float(dx);
     item.text = quint32(m_page->m_text.size());
     item.length = quint16(text.size());
     item.font = quint16(font);
-    item.color = color;
+    item.color = m_resources->internColor(color);
     item.flags = clip ? DisplayItem::Clip : 0;
     m_page->m_text.append(text);
     m_page->m_items.push_back(item);
@@ -63,7 +73,7 @@ void PageBuilder::addRect(const QRectF& area, QRgb color)
     item.y = float(area.y());
     item.w = float(area.width());
     item.h = float(area.height());
-    item.color = color;
+    item.color = m_resources->internColor(color);
     m_page->m_items.push_back(item);
 }
 

@@ -16,20 +16,25 @@
 namespace talix::report {
 
 // One drawing command of a rendered page. Coordinates are millimetres from the paper's
-// top-left corner. Kept small: a 100,000-line report holds about a million of them.
+// top-left corner. Kept small (28 bytes): a 100,000-line report holds about a million.
 struct DisplayItem {
     enum Kind : quint8 { Text, Rect, Image };
     enum Flag : quint8 { Clip = 1 };
 
-    float x = 0, y = 0, w = 0, h = 0;   // Text: its box; Rect: the filled area; Image: unused
-    float dx = 0;                        // Text: where the text starts, from the box's left
-    quint32 text = 0;                    // Text: offset in Page::text(); Image: index in images()
-    quint16 length = 0;                  // Text: number of UTF-16 units
-    quint16 font = 0;                    // Text: id in the report's FontTable
-    QRgb color = 0;                      // Text, Rect
+    float x = 0, y = 0;   // Text: where the text starts, at the top of its line; Rect: top-left
+    float w = 0;          // Text: width of its box; Rect: width
+    union {
+        float h = 0;      // Rect: height
+        float dx;         // Text: how far right of its box's left edge the text starts
+    };
+    quint32 text = 0;     // Text: offset in the page's text; Image: index in Page::images()
+    quint16 length = 0;   // Text: number of UTF-16 units
+    quint16 font = 0;     // Text: id in the report's FontTable
+    quint16 color = 0;    // Text, Rect: index in PageResources::colors
     Kind kind = Text;
-    quint8 flags = 0;
+    quint8 flags = 0;     // Text: Clip to the box (x - dx, y, w, line height)
 };
+static_assert(sizeof(DisplayItem) == 28, "display items are the bulk of a report's memory");
 
 // An image placed on a page: the part `source` of the picture drawn into `target` (mm).
 struct ImageItem {
@@ -43,8 +48,10 @@ struct PageResources {
     FontTable fonts;
     std::vector<QImage> images;
     QHash<qint64, int> imageIds;   // QImage::cacheKey -> index, so a logo is embedded once
+    std::vector<QRgb> colors;
 
     int internImage(const QImage& image);
+    quint16 internColor(QRgb color);
 };
 
 // One laid-out page: an immutable display list. Painted by paint() in PagePainter.h.

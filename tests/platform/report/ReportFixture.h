@@ -106,7 +106,7 @@ inline std::vector<PlacedText> placedTexts(const talix::report::Page& page)
     std::vector<PlacedText> out;
     for (const auto& item : page.items())
         if (item.kind == talix::report::DisplayItem::Text)
-            out.push_back({page.textOf(item).toString(), double(item.x + item.dx), double(item.y), double(item.x),
+            out.push_back({page.textOf(item).toString(), double(item.x), double(item.y), double(item.x - item.dx),
                            double(item.w), int(item.font)});
     return out;
 }
