@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QVariant>
 
-#include <memory>
 #include <vector>
 
 namespace talix::erp {
@@ -76,8 +75,8 @@ public:
             attach.bind(1, schemaPath(folder, schema)).bind(2, schema);
             attach.run();
         }
-        SqliteFile::Statement companies(m_db, QStringLiteral("SELECT count(*) FROM talix_fis.EMPRESA"));
-        if (companies.step() && companies.value(0).toLongLong() > 0)
+        SqliteFile::Statement existing(m_db, QStringLiteral("SELECT count(*) FROM talix_fis.EMPRESA"));
+        if (existing.step() && existing.value(0).toLongLong() > 0)
             throw ErpError(QStringLiteral("%1 already holds companies; the demo fills an empty ERP database only")
                                .arg(folder));
         m_db.begin();
