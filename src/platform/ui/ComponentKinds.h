@@ -128,6 +128,12 @@ TALIXUI_EXPORT const PropertySetter* findKindProperty(const ComponentKind& kind,
 // The kind a form resource created a component as ("" for components added in code).
 TALIXUI_EXPORT QString componentKindName(const QObject* component);
 
+// Where form resources are looked up ("<directory>/<ClassName>.json"), the first directory
+// holding one wins; {":/forms"} (the resources compiled in) by default. Tests put a folder
+// of their own first.
+TALIXUI_EXPORT QStringList formResourceDirectories();
+TALIXUI_EXPORT void setFormResourceDirectories(const QStringList& directories);
+
 // Registers a kind for as long as the object lives: a library that registers a kind from
 // a static object takes it back out when it is unloaded.
 class TALIXUI_EXPORT ComponentKindRegistration {

@@ -9,7 +9,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScopeGuard>
@@ -69,8 +69,8 @@ void Form::loadResource(const QString& resourceName)
 {
     m_loading = true;
     auto done = qScopeGuard([this] { m_loading = false; });
-    loadFormResources(*this, resourceName);
     m_resourceName = resourceName;
+    loadFormResources(*this, resourceName);
     finishLoading();
 }
 
@@ -90,6 +90,7 @@ void Form::finishLoading()
     for (QWidget* w : findChildren<QWidget*>())
         if (!w->isWindow())
             realign(w);
+    bindFields();
     for (const QPointer<QObject>& c : std::as_const(m_components))
         if (Component* component = c ? asComponent(c.data()) : nullptr)
             component->loaded();
@@ -101,6 +102,19 @@ void Form::finishLoading()
     m_afterLoad.clear();
     for (auto& step : steps)
         step();
+}
+
+void Form::bindFields()
+{
+    for (const FieldBinding& binding : m_fieldBindings) {
+        QObject* object = findComponent(binding.name);
+        if (!object || !binding.assign(object))
+            throw ResourceError(m_resourceName.isEmpty() ? plainClassName(metaObject()->className()) : m_resourceName,
+                                QString(),
+                                object ? QStringLiteral("component %1 is a %2, not the kind its field expects")
+                                             .arg(binding.name, QLatin1String(object->metaObject()->className()))
+                                       : QStringLiteral("no component %1 for the field of that name").arg(binding.name));
+    }
 }
 
 // --- components ---
@@ -253,6 +267,10 @@ void Form::setVisible(bool visible)
                 move(s->availableGeometry().center() - rect().center());
         }
         QWidget::setVisible(true);
+        // Some window systems keep a hidden window as the focus window; showing it again
+        // then activates nothing, and no control would get the focus back.
+        if (windowHandle() && QGuiApplication::focusWindow() == windowHandle() && QApplication::activeWindow() != this)
+            QApplication::setActiveWindow(this);
         if (m_showState != Qt::WindowNoState)
             setWindowState(m_showState);
         focusFirstControl();
@@ -281,16 +299,18 @@ void Form::changeEvent(QEvent* event)
 
 void Form::focusFirstControl()
 {
-    QWidget* current = focusWidget();
-    if (current && current != this && isAncestorOf(current))
-        return;
-    if (m_initialControl && isFocusable(m_initialControl, this)) {
-        m_initialControl->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    const QList<QWidget*> order = tabOrderControls();
-    if (!order.isEmpty())
-        order.first()->setFocus(Qt::OtherFocusReason);
+    // The control that had the focus when the window was last shown gets it back; the
+    // window system does not always restore it after a hide.
+    QWidget* target = nullptr;
+    if (QWidget* current = focusWidget(); current && current != this && isAncestorOf(current)
+                                          && isFocusable(current, this))
+        target = current;
+    else if (m_initialControl && isFocusable(m_initialControl, this))
+        target = m_initialControl;
+    else if (const QList<QWidget*> order = tabOrderControls(); !order.isEmpty())
+        target = order.first();
+    if (target && !target->hasFocus())
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 // --- window properties ---

@@ -93,6 +93,18 @@ public:
     void removeComponent(QObject* component);
     QList<QObject*> components() const;   // in creation order
 
+    // Fills a member with the component of that name once the resources are loaded (before
+    // OnCreate), as the system fills a form's published fields. Call from the constructor.
+    // A missing component, or one of another kind, fails the creation with ResourceError.
+    template<class T>
+    void bindField(T*& field, const QString& name)
+    {
+        m_fieldBindings.push_back({name, [&field](QObject* object) {
+                                       field = dynamic_cast<T*>(object);
+                                       return field != nullptr;
+                                   }});
+    }
+
     // --- showing and closing ---
     // Shows the window modally and returns its modal result when the modal loop ends.
     // Throws FormError for a window that is already visible.
@@ -159,7 +171,14 @@ private:
     bool askCloseQuery();
     void focusFirstControl();
 
+    struct FieldBinding {
+        QString name;
+        std::function<bool(QObject*)> assign;
+    };
+    void bindFields();
+
     QList<QPointer<QObject>> m_components;
+    std::vector<FieldBinding> m_fieldBindings;
     bool m_created = false;
     bool m_loading = false;
     QString m_resourceName;

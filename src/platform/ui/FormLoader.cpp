@@ -285,9 +285,22 @@ QString plainClassName(const char* className)
 
 namespace {
 
+QStringList& resourceDirectories()
+{
+    static QStringList directories{QStringLiteral(":/forms")};
+    return directories;
+}
+
+// The file of a resource: in the first directory that has one, else in the first directory.
 QString resourcePath(const QString& name)
 {
-    return QStringLiteral(":/forms/%1.json").arg(name);
+    const QString file = name + QStringLiteral(".json");
+    for (const QString& dir : resourceDirectories()) {
+        const QString path = dir + QLatin1Char('/') + file;
+        if (QFile::exists(path))
+            return path;
+    }
+    return resourceDirectories().value(0) + QLatin1Char('/') + file;
 }
 
 bool isBaseClassName(const QMetaObject* mo, const QString& name)
@@ -560,6 +573,16 @@ QString findResourceForClass(const QMetaObject* metaObject)
         if (QFile::exists(resourcePath(plainClassName(mo->className()))))
             return plainClassName(mo->className());
     return QString();
+}
+
+QStringList formResourceDirectories()
+{
+    return resourceDirectories();
+}
+
+void setFormResourceDirectories(const QStringList& directories)
+{
+    resourceDirectories() = directories;
 }
 
 void loadFormResources(Form& form, const QString& resourceName)

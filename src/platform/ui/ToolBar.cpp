@@ -48,6 +48,7 @@ ToolBar::ToolBar(QWidget* parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
+    setProperty("_talix_ownLayout", true);
 }
 
 void ToolBar::setOpaque(bool opaque)

@@ -169,6 +169,9 @@ QString stripAccelerator(const QString& caption)
 
 void realign(QWidget* container)
 {
+    // Tool bars place their buttons themselves, whatever alignment the buttons carry.
+    if (container->property("_talix_ownLayout").toBool())
+        return;
     QList<QWidget*> aligned[6];
     for (QWidget* child : container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (child->isWindow() || child->isHidden())

@@ -1,0 +1,152 @@
+#include "TestForms.h"
+#include "UiTestSupport.h"
+
+#include "ErpDatabaseFixture.h"
+
+#include "ui/Application.h"
+#include "ui/DBGrid.h"
+
+#include "db/Database.h"
+#include "db/Query.h"
+
+#include <QHeaderView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace talix;
+using talix::ui::Application;
+
+namespace {
+
+const char* gridForm(const char* sql, const char* columns)
+{
+    static QByteArray json;
+    json = QByteArray(R"({"class":"TestBadForm","form":{"clientWidth":400,"clientHeight":300},"components":[
+        {"name":"Q","kind":"Query","databaseName":"Data_Base","active":true,"sql":[)") + sql + R"(]},
+        {"name":"DS","kind":"DataSource","dataSet":"Q"},
+        {"name":"Grid","kind":"DBGrid","align":"client","dataSource":"DS")" + columns + "}]}";
+    return json.constData();
+}
+
+class DBGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        database = test::ErpDatabaseFixture::sharedDemo().makeDatabase();
+        database->open();
+    }
+    void TearDown() override
+    {
+        if (form)
+            form->free();
+    }
+    void create(const char* sql, const char* columns = "")
+    {
+        folder.write("TestBadForm", gridForm(sql, columns));
+        form = Application::instance().createForm<TestBadForm>();
+        grid = &form->component<ui::DBGrid>("Grid");
+        query = &form->component<db::Query>("Q");
+    }
+    QString cell(int row, int column) const { return grid->model()->index(row, column).data().toString(); }
+
+    std::unique_ptr<db::Database> database;
+    test::ResourceFolder folder;
+    TestBadForm* form = nullptr;
+    ui::DBGrid* grid = nullptr;
+    db::Query* query = nullptr;
+};
+
+const char* countries = R"("select id_pais, descricao, sigla", "  from talix_fis.pais", " order by id_pais")";
+
+TEST_F(DBGridTest, ColumnsComeFromTheFieldsAtEveryOpen)
+{
+    create(countries);
+    ASSERT_EQ(grid->columnCount(), 3);
+    EXPECT_EQ(grid->column(0)->title(), "ID_PAIS");
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "DESCRICAO");
+    EXPECT_EQ(grid->column(0)->alignment & Qt::AlignHorizontal_Mask, Qt::AlignRight) << "numbers to the right";
+    EXPECT_EQ(grid->column(1)->alignment & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    EXPECT_EQ(grid->model()->rowCount(), 8);
+    EXPECT_EQ(cell(0, 0), "23");
+    EXPECT_EQ(cell(0, 1), "Alemanha");
+
+    query->setSql({"select sigla from talix_fis.pais order by sigla"});
+    query->open();
+    ASSERT_EQ(grid->columnCount(), 1);
+    EXPECT_EQ(cell(0, 0), "AE");
+}
+
+TEST_F(DBGridTest, FixedColumnsFromTheResourceStayAcrossOpens)
+{
+    create(countries, R"(,"columns":[
+        {"fieldName":"DESCRICAO","caption":"País","width":120},
+        {"fieldName":"ID_PAIS","visible":false},
+        {"fieldName":"SIGLA","titleAlignment":"center"}])");
+    query->close();
+    query->open();
+    ASSERT_EQ(grid->columnCount(), 3);
+    EXPECT_EQ(grid->fieldCount(), 2) << "the hidden column is not counted";
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), "País");
+    EXPECT_EQ(grid->columnWidth(0), 120);
+    EXPECT_TRUE(grid->isColumnHidden(1));
+    EXPECT_EQ(cell(0, 0), "Alemanha");
+    EXPECT_EQ(cell(0, 2), "DE");
+}
+
+TEST_F(DBGridTest, TheCurrentRowIsTheQuerysCurrentRecord)
+{
+    create(countries);
+    ASSERT_TRUE(test::showActive(form));
+    query->moveTo(5);
+    EXPECT_EQ(grid->currentIndex().row(), 4);
+    EXPECT_EQ(grid->model()->headerData(4, Qt::Vertical).toString(), QStringLiteral("\u25B6"));
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Vertical).toString(), "");
+
+    const QRect cellRect = grid->visualRect(grid->model()->index(2, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellRect.center());
+    EXPECT_EQ(query->recNo(), 3);
+    EXPECT_EQ(query->fieldByName("DESCRICAO").asString(), cell(2, 1));
+}
+
+TEST_F(DBGridTest, RowsAreReadAsTheViewNeedsThemAndTheCursorIsPutBack)
+{
+    create(R"("select a.id_pais a_id, b.id_pais b_id, p.sequencial_porto",
+              "  from talix_fis.pais a, talix_fis.pais b, talix_ven.porto p")");
+    EXPECT_LT(grid->model()->rowCount(), 576);
+    EXPECT_EQ(query->recNo(), 1) << "reading rows for the view does not move the query";
+    query->last();
+    EXPECT_EQ(grid->model()->rowCount(), 576);
+    EXPECT_EQ(grid->currentIndex().row(), 575);
+}
+
+TEST_F(DBGridTest, ATitleClickRaisesOnTitleClickWithTheColumn)
+{
+    create(countries);
+    ASSERT_TRUE(test::showActive(form));
+    ui::DBGridColumn* clicked = nullptr;
+    QObject* sender = nullptr;
+    grid->OnTitleClick = [&](QObject* s, ui::DBGridColumn* c) {
+        sender = s;
+        clicked = c;
+    };
+    QHeaderView* header = grid->horizontalHeader();
+    const int x = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    ASSERT_NE(clicked, nullptr);
+    EXPECT_EQ(clicked->fieldName, "DESCRICAO");
+    EXPECT_EQ(clicked->grid(), grid);
+    EXPECT_EQ(sender, grid);
+}
+
+TEST_F(DBGridTest, TheSelectedIndexCountsTheShownColumns)
+{
+    create(countries, R"(,"columns":[{"fieldName":"ID_PAIS","visible":false},{"fieldName":"DESCRICAO"},{"fieldName":"SIGLA"}])");
+    grid->setSelectedIndex(1);
+    EXPECT_EQ(grid->selectedIndex(), 1);
+    EXPECT_EQ(grid->selectedColumn()->fieldName, "SIGLA");
+    grid->setSelectedIndex(0);
+    EXPECT_EQ(grid->selectedColumn()->fieldName, "DESCRICAO");
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "TestForms.h"
+#include "UiTestSupport.h"
+
+#include "ui/Application.h"
+#include "ui/CommonDialogs.h"
+
+#include <QGuiApplication>
+#include <QClipboard>
+#include <QPrinter>
+
+#include <gtest/gtest.h>
+
+using namespace talix;
+using talix::ui::Application;
+using talix::ui::MsgButton;
+using talix::ui::MsgIcon;
+
+namespace {
+
+TEST(ScriptedDialogs, AnswerInOrderAndRecordWhatWasShown)
+{
+    test::ScriptedDialogs dialogs;
+    dialogs->answerMessage(ui::mrNo);
+    dialogs->answerMessage(ui::mrYes);
+    EXPECT_EQ(ui::dialogs().question("Deseja visualizar a planilha?", ".:: Processo Concluído ::."), ui::mrNo);
+    EXPECT_EQ(ui::dialogs().messageBox("Sobrescrever?", "", MsgIcon::Warning, MsgButton::Yes | MsgButton::No), ui::mrYes);
+    EXPECT_EQ(ui::dialogs().information("Relatório exportado com sucesso"), ui::mrOk) << "one button answers itself";
+    ASSERT_EQ(dialogs->messages().size(), 3);
+    const auto& first = dialogs->messages()[0];
+    EXPECT_EQ(first.text, "Deseja visualizar a planilha?");
+    EXPECT_EQ(first.caption, ".:: Processo Concluído ::.");
+    EXPECT_EQ(first.icon, MsgIcon::Question);
+    EXPECT_EQ(first.buttons, MsgButton::Yes | MsgButton::No);
+    EXPECT_EQ(first.answer, ui::mrNo);
+    EXPECT_EQ(dialogs->messages()[1].icon, MsgIcon::Warning);
+    EXPECT_EQ(dialogs->messages()[2].icon, MsgIcon::Information);
+    EXPECT_EQ(dialogs->pendingAnswers(), 0);
+}
+
+TEST(ScriptedDialogs, AQuestionWithoutAnAnswerFailsLoudly)
+{
+    test::ScriptedDialogs dialogs;
+    EXPECT_THROW(ui::dialogs().question("Continuar?"), std::logic_error);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Continuar?"}) << "still recorded";
+    EXPECT_THROW(ui::dialogs().openWithDesktop("/tmp/x.xlsx"), std::logic_error);
+}
+
+TEST(ScriptedDialogs, CountBeepsAndKeepTheClipboard)
+{
+    test::ScriptedDialogs dialogs;
+    ui::dialogs().beep();
+    ui::dialogs().beep();
+    EXPECT_EQ(dialogs->beeps(), 2);
+    ui::dialogs().setClipboardText("****** Mensagem Exibida ******\r\n");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "****** Mensagem Exibida ******\r\n");
+    EXPECT_EQ(ui::dialogs().clipboardText(), "****** Mensagem Exibida ******\r\n");
+    EXPECT_EQ(dialogs->clipboardHistory().size(), 1);
+}
+
+TEST(ScriptedDialogs, OpeningInTheDesktopAnswersAsScripted)
+{
+    test::ScriptedDialogs dialogs;
+    dialogs->answerOpenWithDesktop(false);
+    EXPECT_FALSE(ui::dialogs().openWithDesktop("/tmp/planilha.xlsx"));
+    EXPECT_EQ(dialogs->openedFiles(), QStringList{"/tmp/planilha.xlsx"});
+}
+
+TEST(ScriptedDialogs, SettingAServiceGivesBackThePreviousOne)
+{
+    auto first = std::make_unique<ui::ScriptedDialogService>();
+    ui::ScriptedDialogService* firstRaw = first.get();
+    auto original = ui::setDialogService(std::move(first));
+    EXPECT_EQ(&ui::dialogs(), firstRaw);
+    auto back = ui::setDialogService(std::move(original));
+    EXPECT_EQ(back.get(), firstRaw);
+}
+
+class DialogComponents : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.write("TestBadForm", R"({"class":"TestBadForm","components":[
+            {"name":"SaveDialog1","kind":"SaveDialog","defaultExt":"xlsx","filter":"Excel|*.xlsx|Todos|*.*","title":"Salvar"},
+            {"name":"PrintDialog1","kind":"PrintDialog","options":["pageNums"]}]})");
+        form = Application::instance().createForm<TestBadForm>();
+    }
+    void TearDown() override { form->free(); }
+
+    test::ResourceFolder folder;
+    test::ScriptedDialogs dialogs;
+    TestBadForm* form = nullptr;
+};
+
+TEST_F(DialogComponents, FileDialogAsksTheServiceWithTheResourceSettings)
+{
+    auto& save = form->component<ui::FileDialog>("SaveDialog1");
+    save.fileName = "antes.xlsx";
+    dialogs->answerFileName("");
+    EXPECT_FALSE(save.execute());
+    EXPECT_EQ(save.fileName, "antes.xlsx") << "cancel keeps the name";
+    dialogs->answerFileName("/tmp/relatorio.xlsx");
+    EXPECT_TRUE(save.execute());
+    EXPECT_EQ(save.fileName, "/tmp/relatorio.xlsx");
+    ASSERT_EQ(dialogs->fileDialogs().size(), 2);
+    const auto& request = dialogs->fileDialogs()[0].request;
+    EXPECT_TRUE(dialogs->fileDialogs()[0].save);
+    EXPECT_EQ(request.defaultSuffix, "xlsx");
+    EXPECT_EQ(request.filter, "Excel (*.xlsx);;Todos (*.*)");
+    EXPECT_EQ(request.title, "Salvar");
+    EXPECT_EQ(request.fileName, "antes.xlsx");
+}
+
+TEST_F(DialogComponents, PrintDialogAsksTheServiceWithItsOptions)
+{
+    QPrinter printer;
+    dialogs->answerPrinterDialog(true, [](QPrinter& p) { p.setCopyCount(3); });
+    EXPECT_TRUE(form->component<ui::PrintDialog>("PrintDialog1").execute(printer));
+    EXPECT_EQ(printer.copyCount(), 3);
+    ASSERT_EQ(dialogs->printerDialogs().size(), 1);
+    EXPECT_TRUE(dialogs->printerDialogs()[0].pageNumbers);
+    EXPECT_FALSE(dialogs->printerDialogs()[0].selection);
+}
+
+} // namespace
