@@ -2,7 +2,7 @@
 // invoice of N lines (default 10,000): the module's Oracle text against a hand-written
 // SQLite equivalent, in the same run, on the same database.
 //
-//   bench_adapter [lines] [repeats]
+//   bench_adapter [lines] [repeats]      (defaults: 10,000 lines, 15 runs; the median counts)
 //
 // Rows: "raw" runs SQL straight on SQLite (the adapter's output vs the hand-written text),
 // reading every column of every row; "engine" runs through Query (open, read every field),
@@ -147,7 +147,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const int lines = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
-    const int repeats = std::max(3, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 9);
+    const int repeats = std::max(3, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 15);
 
     QTemporaryDir tmp;
     talix::erp::DeploymentSettings settings;
