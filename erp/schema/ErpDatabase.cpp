@@ -73,7 +73,11 @@ DeploymentSettings createErpDatabase(const QString& folder)
     settings.serverName = absolute;
     settings.userName = QString::fromLatin1(kMainUser);
     settings.password = randomPassword(kUserPasswordLength, kAlphanumeric);
-    settings.rolePassword = randomPassword(kRolePasswordLength, kUpperDigits);
+    // The module sends the role password unquoted, as an Oracle identifier: it must start
+    // with a letter.
+    do {
+        settings.rolePassword = randomPassword(kRolePasswordLength, kUpperDigits);
+    } while (!settings.rolePassword.front().isLetter());
     settings.defaultCompany = QStringLiteral("1");
     settings.limitedUserName = QString::fromLatin1(kLimitedUser);
     settings.limitedPassword = randomPassword(kUserPasswordLength, kAlphanumeric);
