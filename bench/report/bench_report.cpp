@@ -1,11 +1,13 @@
 // Prints what a Shipping-Details-like report costs over 1,000 / 10,000 / 100,000 product
-// lines read from an SQLite ERP folder through the database engine: reading the rows,
-// laying the pages out (two passes), painting the PDF, the first page in the viewer, and
-// peak memory. Each size runs in a fresh child process so its peak RSS is its own.
-// With --peer, the ReportLab peer runs on the same line counts for comparison.
+// lines: reading the rows, laying the pages out (two passes), painting the PDF, the first
+// page in the viewer, and peak memory. The rows come from a generator that makes each row
+// as it is read (the engine's own costs), then from an SQLite ERP folder through the
+// database engine (what the module sees). Each run is a fresh child process so its peak
+// RSS is its own. With --peer, the ReportLab peer runs on the same line counts.
 // Asserts nothing.
 //
 //   bench_report [--peer] [N ...]
+// TALIX_BENCH_PDF_DIR=folder keeps each size's PDF there for a look.
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
@@ -48,6 +50,114 @@ struct Random {
     int between(int lo, int hi) { return lo + int(next() % quint32(hi - lo + 1)); }
     double uniform(double lo, double hi) { return lo + (hi - lo) * (next() / 4294967296.0); }
     template <typename T, size_t N> const T& pick(const T (&items)[N]) { return items[next() % N]; }
+};
+
+// The report's columns, in the order of the query's select list.
+const QStringList kColumns = {
+    "RAZAOSOCIAL", "IMPORTER", "CONSIGNEE", "MOEDA", "DESTINATION", "PORTOFDESTINATION", "NUMCONTAINER",
+    "IDCONTAINER", "INVOICE", "VESSEL", "ETD", "ETA", "DEAD_LINE_DRAFT", "CONTRACT", "CODE", "PRODUCT",
+    "NETWEIGHT", "GROSSWEIGHT", "UNITPRICE", "SHIPPINGMARKS", "ADVANCED", "TOTAL", "CARTONS", "TOTAL_INVOICE",
+    "BALLANCED"};
+
+// Rows made as they are read, like a one-way query: only the current row exists.
+class GeneratedRows : public report::DataSource {
+public:
+    explicit GeneratedRows(int lines)
+        : m_lines(lines)
+        , m_values(kColumns.size())
+    {
+        static const char* products[] = {"FRANGO INTEIRO CONGELADO", "COXA E SOBRECOXA DE FRANGO",
+                                         "PEITO DE FRANGO SEM OSSO", "FILÉ DE PEITO IQF", "CARNE BOVINA DESOSSADA",
+                                         "CONTRAFILÉ BOVINO", "LOMBO SUÍNO", "AÇÚCAR CRISTAL", "CAFÉ VERDE EM GRÃO",
+                                         "CAMARÃO DESCASCADO"};
+        static const char* variants[] = {"", "TIPO A", "HALAL", "PREMIUM", "EXPORTAÇÃO",
+                                         "CORTE ESPECIAL P/ MERCADO ASIÁTICO"};
+        static const char* packs[] = {"CX 10 KG", "CX 12 X 1 KG", "SC 50 KG", "TAMBOR 250 KG"};
+        Random rnd(lines);
+        const int count = std::clamp(lines / 10, 60, 5000);
+        for (int i = 1; i <= count; ++i) {
+            m_products << QStringLiteral("%1 %2 %3").arg(rnd.pick(products), rnd.pick(variants), rnd.pick(packs)).simplified();
+            m_codes << QStringLiteral("%1.%2").arg(rnd.between(10, 99)).arg(i, 5, 10, QChar(u'0'));
+        }
+        // The invoice total is on every row, as the query's window sum puts it there.
+        for (first(); !eof(); next())
+            m_total += m_values[21].toDouble();
+        first();
+    }
+
+    void first() override
+    {
+        m_rnd = Random(m_lines * 7 + 1);
+        m_row = 0;
+        m_containerLeft = 0;
+        m_container = 0;
+        make();
+    }
+    void next() override
+    {
+        ++m_row;
+        make();
+    }
+    bool eof() const override { return m_row >= m_lines; }
+    QStringList fieldNames() const override { return kColumns; }
+    QVariant value(int index) const override { return eof() ? QVariant() : m_values[index]; }
+
+private:
+    void make()
+    {
+        if (eof())
+            return;
+        // Values the same on every row are made once and shared, as a query's are not; the
+        // point is the engine's cost, not the generator's.
+        static const QVariant constant[] = {
+            QStringLiteral("Comercial Exportadora Sul Ltda."), QStringLiteral("Oriental Foods Trading Co., Ltd."),
+            QStringLiteral("Oriental Foods Trading Co., Ltd."), QStringLiteral("USD"), QStringLiteral("China (SAR)"),
+            QStringLiteral("Hong Kong"), QStringLiteral("EXP-2024/004711"), QStringLiteral("MSC ALTAIR"),
+            QDateTime(QDate(2024, 11, 22), QTime(0, 0)), QDateTime(QDate(2024, 12, 29), QTime(0, 0)),
+            QDateTime(QDate(2024, 11, 18), QTime(0, 0)), QStringLiteral("PO 88-2024-0193"),
+            QStringLiteral("SUL EXPORT / HONG KONG / MADE IN BRAZIL"), 0.0};
+        for (int i = 0; i < 6; ++i)
+            m_values[i] = constant[i];
+        for (int i = 8; i < 14; ++i)
+            m_values[i] = constant[i - 2];
+        if (m_containerLeft == 0) {
+            ++m_container;
+            m_containerLeft = m_rnd.between(15, 25);
+            m_containerNumber = QStringLiteral("MSCU%1").arg(m_rnd.between(0, 9999999), 7, 10, QChar(u'0'));
+        }
+        --m_containerLeft;
+        const int product = m_rnd.between(0, int(m_products.size()) - 1);
+        const int cartons = m_rnd.between(5, 300);
+        const double net = std::round(cartons * m_rnd.uniform(5, 25) * 1000) / 1000;
+        const double gross = std::round(net * m_rnd.uniform(1.02, 1.08) * 1000) / 1000;
+        const double price = std::round(m_rnd.uniform(0.35, 12.5) * 1000) / 1000;
+        const double sign = m_rnd.between(0, 99) < 2 ? -1 : 1;
+        const double total = sign * std::round(net * price * 100) / 100;
+        m_values[6] = m_containerNumber;
+        m_values[7] = double(m_container);
+        m_values[14] = m_codes[product];
+        m_values[15] = m_products[product];
+        m_values[16] = sign * net;
+        m_values[17] = sign * gross;
+        m_values[18] = price;
+        m_values[19] = constant[12];
+        m_values[20] = constant[13];
+        m_values[21] = total;
+        m_values[22] = m_rnd.between(0, 99) < 2 ? QVariant() : QVariant(sign * cartons);
+        m_values[23] = m_total;
+        m_values[24] = std::round(m_total * 100) / 100;
+    }
+
+    int m_lines;
+    Random m_rnd{0};
+    int m_row = 0;
+    int m_container = 0;
+    int m_containerLeft = 0;
+    QString m_containerNumber;
+    double m_total = 0;
+    QStringList m_products;
+    QStringList m_codes;
+    std::vector<QVariant> m_values;
 };
 
 void exec(sqlite3* db, const char* sql)
@@ -179,42 +289,54 @@ QImage demoLogo()
     return logo;
 }
 
-// One size, in this process: prints one line of figures.
-int runOne(int lines)
+std::unique_ptr<report::Report> loadReport(const QImage& logo)
 {
-    QTemporaryDir dir;
-    buildData(dir.filePath(QStringLiteral("ship.db")), lines);
-
-    db::Database database;
-    database.setDatabaseName(QStringLiteral("Data_Base"));
-    database.setParams({QStringLiteral("SERVER NAME=") + dir.path()});
-    database.open();
-    db::Query query;
-    query.setDatabaseName(QStringLiteral("Data_Base"));
-    query.setUniDirectional(true);
-    query.setSql(kSql);
-    query.open();
-    report::QueryDataSource source(query);
-
     QFile layoutFile(QStringLiteral(TALIX_BENCH_LAYOUT));
     if (!layoutFile.open(QIODevice::ReadOnly))
         throw report::ReportError(QStringLiteral("cannot read %1").arg(layoutFile.fileName()));
     auto rpt = report::Report::fromJson(QJsonDocument::fromJson(layoutFile.readAll()).object(),
                                         QStringLiteral("bench:shipping_like"));
-    rpt->setDataSource(&source);
-    const QImage logo = demoLogo();
-    rpt->setBeforePrint([&] {
-        rpt->item(QStringLiteral("ppNomeUsuario"))->setCaption(QStringLiteral("Usuário: TALIX"));
-        rpt->item(QStringLiteral("ppImage1"))->setPicture(logo);
+    report::Report* r = rpt.get();
+    r->setBeforePrint([r, logo] {
+        r->item(QStringLiteral("ppNomeUsuario"))->setCaption(QStringLiteral("Usuário: TALIX"));
+        r->item(QStringLiteral("ppImage1"))->setPicture(logo);
     });
+    return rpt;
+}
 
-    // Rows: one pass over the data, reading every column the layout prints.
+// One size from one source, in this process: prints one line of figures.
+int runOne(int lines, bool fromSqlite)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<db::Database> database;
+    std::unique_ptr<db::Query> query;
+    std::unique_ptr<report::DataSource> rows;
+    if (fromSqlite) {
+        buildData(dir.filePath(QStringLiteral("ship.db")), lines);
+        database = std::make_unique<db::Database>();
+        database->setDatabaseName(QStringLiteral("Data_Base"));
+        database->setParams({QStringLiteral("SERVER NAME=") + dir.path()});
+        database->open();
+        query = std::make_unique<db::Query>();
+        query->setDatabaseName(QStringLiteral("Data_Base"));
+        query->setUniDirectional(true);
+        query->setSql(kSql);
+        query->open();
+        rows = std::make_unique<report::QueryDataSource>(*query);
+    } else {
+        rows = std::make_unique<GeneratedRows>(lines);
+    }
+    report::DataSource& source = *rows;
+    auto rpt = loadReport(demoLogo());
+    rpt->setDataSource(&source);
+
+    // Rows: one pass over the data, reading every column.
     QElapsedTimer t;
     t.start();
-    const QStringList fields = source.fieldNames();
+    const int columns = int(source.fieldNames().size());
     qint64 cells = 0;
     for (source.first(); !source.eof(); source.next())
-        for (int i = 0; i < fields.size(); ++i)
+        for (int i = 0; i < columns; ++i)
             cells += source.value(i).isNull() ? 0 : 1;
     const double read = seconds(t);
 
@@ -227,6 +349,8 @@ int runOne(int lines)
     report::writePdf(*rendered, pdf);
     const double paint = seconds(t);
     const qint64 pdfBytes = QFileInfo(pdf).size();
+    if (const QString keep = qEnvironmentVariable("TALIX_BENCH_PDF_DIR"); !keep.isEmpty())
+        QFile::copy(pdf, QStringLiteral("%1/shipping-%2.pdf").arg(keep).arg(lines));
     const int pages = rendered->pageCount();
     rendered.reset();
 
@@ -238,11 +362,12 @@ int runOne(int lines)
     const QPixmap shown = viewer.grab();
     const double firstPage = seconds(t);
 
-    // Layout: the two passes without the time the two reads of the rows take.
+    // Layout: the two passes without their two reads of the rows.
     const double layout = std::max(0.0, generate - 2 * read);
     const double total = generate + paint;
-    std::printf("%8d %6d %8.3f %8.3f %8.3f %8.3f %8.3f %6.1f%% %8.3f %8.1f %7.0fK\n", lines, pages, read, generate,
-                layout, paint, total, 100 * layout / total, firstPage, peakRssMiB(), pdfBytes / 1024.0);
+    std::printf("%8d %-7s %6d %8.3f %8.3f %8.3f %8.3f %8.3f %6.1f%% %8.3f %8.1f %7.0fK\n", lines,
+                fromSqlite ? "sqlite" : "memory", pages, read, generate, layout, paint, total, 100 * layout / total,
+                firstPage, peakRssMiB(), pdfBytes / 1024.0);
     std::fflush(stdout);
     return cells > 0 && !shown.isNull() ? 0 : 1;
 }
@@ -273,7 +398,7 @@ void runPeer(int lines, const QString& work)
         std::printf("%8d  peer failed: %s\n", lines, qPrintable(stats.right(300)));
         return;
     }
-    std::printf("%8d %6s %8s %8s %8s %8s %8.3f %7s %8s %8.1f   (ReportLab peer: in-process %s s)\n", lines,
+    std::printf("%8d %-7s %6s %8s %8s %8s %8s %8.3f %7s %8s %8.1f   (in-process %s s)\n", lines, "peer",
                 qPrintable(pages.captured(1)), "", "", "", "", wall, "", "", rss.captured(1).toDouble() / 1024,
                 qPrintable(pages.captured(2)));
     std::fflush(stdout);
@@ -291,9 +416,9 @@ int main(int argc, char** argv)
     text::formatSettings().thousandSeparator = u'.';
     QStringList args = app.arguments().mid(1);
 
-    if (args.size() == 2 && args[0] == QStringLiteral("--one")) {
+    if (args.size() == 3 && args[0] == QStringLiteral("--one")) {
         try {
-            return runOne(args[1].toInt());
+            return runOne(args[1].toInt(), args[2] == QStringLiteral("sqlite"));
         } catch (const report::ReportError& e) {
             std::fprintf(stderr, "bench_report: %s\n", e.what());
         } catch (const db::DatabaseError& e) {
@@ -309,25 +434,30 @@ int main(int argc, char** argv)
     if (sizes.isEmpty())
         sizes = {1000, 10000, 100000};
 
-    std::printf("bench_report: Shipping-Details-like report, rows from SQLite through talix::db::Query (one-way)\n"
+    std::printf("bench_report: Shipping-Details-like report\n"
+                "  rows     memory: made as read, one row at a time; sqlite: an ERP folder through\n"
+                "           talix::db::Query (one-way), the query sorting and summing every run\n"
                 "  read     one pass over the rows, every column\n"
                 "  generate both passes (counting, then display lists), the rows read twice\n"
-                "  layout   generate minus two reads: the band layout itself\n"
-                "  pdf      painting every page with QPdfWriter and writing the file\n"
+                "  layout   generate minus two reads (for sqlite rough: each run of the query differs)\n"
+                "  pdf      painting every page into the PDF file\n"
                 "  total    generate + pdf;  layout%% = layout / total\n"
                 "  viewer   counting pass + first page laid out and painted in the viewer\n"
                 "  rss      peak resident memory of the whole run of that size (MiB)\n\n");
-    std::printf("%8s %6s %8s %8s %8s %8s %8s %7s %8s %8s %8s\n", "lines", "pages", "read s", "gen s", "layout s",
+    std::printf("%8s %-7s %6s %8s %8s %8s %8s %8s %7s %8s %8s %8s\n", "lines", "rows", "pages", "read s", "gen s", "layout s",
                 "pdf s", "total s", "layout", "viewer s", "rss MiB", "pdf");
     std::fflush(stdout);
     QTemporaryDir work;
     for (int lines : sizes) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), QString::number(lines)});
-        child.waitForFinished(-1);
-        if (child.error() != QProcess::UnknownError || child.exitCode() != 0)
-            std::printf("%8d  failed (exit %d): %s\n", lines, child.exitCode(), qPrintable(child.errorString()));
+        for (const char* rows : {"memory", "sqlite"}) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--one"), QString::number(lines), QLatin1String(rows)});
+            child.waitForFinished(-1);
+            if (child.error() != QProcess::UnknownError || child.exitCode() != 0)
+                std::printf("%8d %-7s failed (exit %d): %s\n", lines, rows, child.exitCode(), qPrintable(child.errorString()));
+        }
         if (peer)
             runPeer(lines, work.path());
     }

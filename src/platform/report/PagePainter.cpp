@@ -1,7 +1,9 @@
 #include "PagePainter.h"
 
 #include "RenderedReport.h"
+#include "ReportTextSink_p.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 namespace talix::report {
@@ -43,6 +45,9 @@ void paint(QPainter& painter, const Page& page, const QRectF& visibleMm)
     const float visibleTop = float(visibleMm.top());
     const float visibleBottom = float(visibleMm.bottom());
 
+    ReportTextSink* sink = dynamic_cast<ReportTextSink*>(painter.paintEngine());
+    const QTransform toDevice = sink ? painter.combinedTransform() : QTransform();
+
     int currentFont = -1;
     int currentColor = -1;
     for (const DisplayItem& item : page.items()) {
@@ -63,6 +68,15 @@ void paint(QPainter& painter, const Page& page, const QRectF& visibleMm)
             const float lineHeight = float(fonts.lineHeight(item.font));
             if (item.y > visibleBottom || item.y + lineHeight < visibleTop)
                 break;
+            const QStringView text = page.textOf(item);
+            const QPointF origin(item.x * kUnits, (item.y + fonts.ascent(item.font)) * kUnits);
+            if (sink) {
+                const QRectF clip = units(item.x - item.dx, item.y, item.w, lineHeight);
+                sink->drawReportText(toDevice, origin, text, fonts.font(item.font),
+                                     QColor::fromRgba(resources.colors[item.color]),
+                                     (item.flags & DisplayItem::Clip) ? &clip : nullptr);
+                break;
+            }
             if (item.font != currentFont) {
                 painter.setFont(fonts.font(item.font));
                 currentFont = item.font;
@@ -71,9 +85,7 @@ void paint(QPainter& painter, const Page& page, const QRectF& visibleMm)
                 painter.setPen(QColor::fromRgba(resources.colors[item.color]));
                 currentColor = item.color;
             }
-            const QStringView text = page.textOf(item);
             const QString raw = QString::fromRawData(text.data(), text.size());
-            const QPointF origin(item.x * kUnits, (item.y + fonts.ascent(item.font)) * kUnits);
             if (item.flags & DisplayItem::Clip) {
                 painter.save();
                 painter.setClipRect(units(item.x - item.dx, item.y, item.w, lineHeight), Qt::IntersectClip);

@@ -1,6 +1,7 @@
 #include "PdfOutput.h"
 
 #include "PagePainter.h"
+#include "PdfDevice_p.h"
 #include "PaperLayout_p.h"
 #include "RenderedReport.h"
 #include "ReportError.h"
@@ -9,7 +10,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QSaveFile>
 
 namespace talix::report {
@@ -25,20 +25,20 @@ bool writePdf(RenderedReport& report, const QString& fileName, const PdfOptions&
     if (!file.open(QIODevice::WriteOnly))
         throw cannotWrite(file.errorString());
 
-    QPdfWriter writer(&file);
-    writer.setResolution(options.resolution);
-    writer.setTitle(options.title.isEmpty() ? report.documentName() : options.title);
-    writer.setCreator(options.creator);
-    writer.setPageLayout(pageLayoutFor(report.pageSizeMm()));
+    const QSizeF paper = pageLayoutFor(report.pageSizeMm()).fullRect(QPageLayout::Point).size();
+    PdfDevice pdf(&file, paper);
+    pdf.setTitle(options.title.isEmpty() ? report.documentName() : options.title);
+    pdf.setCreator(options.creator);
 
     QPainter painter;
-    if (!painter.begin(&writer))
+    if (!painter.begin(&pdf))
         throw cannotWrite(QStringLiteral("o gerador de PDF não iniciou"));
-    const QTransform toDevice = millimetreTransform(options.resolution, options.resolution);
+    // Device units are points.
+    const QTransform toDevice = millimetreTransform(72, 72);
     const int count = report.pageCount();
     for (int i = 0; i < count; ++i) {
         if (i > 0)
-            writer.newPage();
+            pdf.newPage();
         painter.setTransform(toDevice);
         paint(painter, *report.page(i));
         if (options.progress && !options.progress(i + 1, count)) {
@@ -47,8 +47,8 @@ bool writePdf(RenderedReport& report, const QString& fileName, const PdfOptions&
             return false;
         }
     }
-    if (!painter.end())
-        throw cannotWrite(QStringLiteral("o gerador de PDF falhou"));
+    if (!painter.end() || !pdf.ok())
+        throw cannotWrite(file.errorString());
     if (!file.commit())
         throw cannotWrite(file.errorString());
     return true;

@@ -10,7 +10,6 @@ namespace talix::report {
 class RenderedReport;
 
 struct PdfOptions {
-    int resolution = 1200;                 // dots per inch of the PDF's coordinate grid
     QString title;                         // empty: the report's document name
     QString creator = QStringLiteral("Talix");
     // Called after each page (1-based) with the page count; returning false cancels.

@@ -43,6 +43,10 @@ PageBuilder::PageBuilder(int number, QSizeF sizeMm, std::shared_ptr<PageResource
     m_page->m_number = number;
     m_page->m_size = sizeMm;
     m_page->m_resources = m_resources;
+    // Pages of a report look alike: room for what the previous page held, so that
+    // appending rarely copies and finish() rarely has much to give back.
+    m_page->m_items.reserve(m_resources->typicalItems);
+    m_page->m_text.reserve(m_resources->typicalText);
 }
 
 void PageBuilder::addText(const QRectF& box, double dx, int font, QRgb color, QStringView text, bool clip)
@@ -88,8 +92,12 @@ void PageBuilder::addImage(const QRectF& target, const QRectF& source, int image
 
 std::shared_ptr<const Page> PageBuilder::finish()
 {
-    m_page->m_items.shrink_to_fit();
-    m_page->m_text.squeeze();
+    m_resources->typicalItems = m_page->m_items.size() + m_page->m_items.size() / 16 + 8;
+    m_resources->typicalText = m_page->m_text.size() + m_page->m_text.size() / 16 + 64;
+    if (m_page->m_items.capacity() > m_resources->typicalItems)
+        m_page->m_items.shrink_to_fit();
+    if (m_page->m_text.capacity() > m_resources->typicalText)
+        m_page->m_text.squeeze();
     std::shared_ptr<const Page> done = std::move(m_page);
     return done;
 }

@@ -49,6 +49,8 @@ struct PageResources {
     std::vector<QImage> images;
     QHash<qint64, int> imageIds;   // QImage::cacheKey -> index, so a logo is embedded once
     std::vector<QRgb> colors;
+    size_t typicalItems = 256;     // display items and text of the last page laid out,
+    qsizetype typicalText = 4096;  // to size the next one
 
     int internImage(const QImage& image);
     quint16 internColor(QRgb color);

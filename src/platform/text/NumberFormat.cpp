@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -225,6 +227,7 @@ QString render(const Section& s, const Decimal& value, bool minus)
         fracDigits.resize(s.minFrac, '0');
 
     QString out;
+    out.reserve(int(intDigits.size() + fracDigits.size()) * 2 + 8);
     bool signWritten = !minus;
     auto writeSign = [&] {
         if (!signWritten) {
@@ -319,6 +322,40 @@ QString specialText(double value)
     return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 }
 
+// A format split into its sections, parsed once: reports print thousands of values with
+// the same few formats.
+struct ParsedFormat {
+    QString text;
+    Section positive;
+    std::optional<Section> negative;
+    std::optional<Section> zero;
+};
+
+const ParsedFormat& parsed(QStringView format)
+{
+    // A handful of slots, most recently used first.
+    thread_local std::vector<ParsedFormat> cache;
+    for (size_t i = 0; i < cache.size(); ++i) {
+        if (cache[i].text == format) {
+            if (i > 0)
+                std::rotate(cache.begin(), cache.begin() + i, cache.begin() + i + 1);
+            return cache.front();
+        }
+    }
+    ParsedFormat p;
+    p.text = format.toString();
+    const std::vector<QStringView> texts = splitSections(format);
+    p.positive = parseSection(texts[0]);
+    if (texts.size() > 1 && !texts[1].isEmpty())
+        p.negative = parseSection(texts[1]);
+    if (texts.size() > 2 && !texts[2].isEmpty())
+        p.zero = parseSection(texts[2]);
+    if (cache.size() >= 16)
+        cache.pop_back();
+    cache.insert(cache.begin(), std::move(p));
+    return cache.front();
+}
+
 } // namespace
 
 QString formatFloat(QStringView format, double value)
@@ -327,20 +364,16 @@ QString formatFloat(QStringView format, double value)
         return floatToStr(value);
     if (!std::isfinite(value))
         return specialText(value);
-    const std::vector<QStringView> texts = splitSections(format);
-    auto hasSection = [&](size_t i) { return texts.size() > i && !texts[i].isEmpty(); };
-    const Section positive = parseSection(texts[0]);
+    const ParsedFormat& f = parsed(format);
     Decimal magnitude = toDecimal(value);
 
     const bool negative = value < 0;
-    const Section chosen = negative && hasSection(1) ? parseSection(texts[1]) : positive;
-    if (roundsToZero(chosen, magnitude)) {
-        const Section zero = hasSection(2) ? parseSection(texts[2]) : positive;
-        return render(zero, Decimal{}, false);
-    }
+    const Section& chosen = negative && f.negative ? *f.negative : f.positive;
+    if (roundsToZero(chosen, magnitude))
+        return render(f.zero ? *f.zero : f.positive, Decimal{}, false);
     if (!chosen.scientific)
         roundToDecimals(magnitude, decimalsFor(chosen));
-    return render(chosen, magnitude, negative && !hasSection(1));
+    return render(chosen, magnitude, negative && !f.negative);
 }
 
 QString floatToStr(double value)
