@@ -2,6 +2,7 @@
 
 #include "ui/ComponentKinds.h"
 #include "ui/DialogService.h"
+#include "ui/Form.h"
 #include "ui/Keys.h"
 
 #include "text/FormatSettings.h"
@@ -47,7 +48,10 @@ TNumEdit::TNumEdit(QWidget* parent)
     registerEvent("OnChange", &OnChange);
     registerEvent("OnOutOfRange", &OnOutOfRange);
     QLineEdit::setAlignment(qtAlignment(m_alignment) | Qt::AlignVCenter);
-    connect(this, &QLineEdit::textChanged, this, [this] { talix::ui::fireEvent(OnChange, this); });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!talix::ui::isLoading(this))
+            talix::ui::fireEvent(OnChange, this);
+    });
 }
 
 void TNumEdit::setAlignment(Alignment alignment)

@@ -1,12 +1,17 @@
 #include "Edit.h"
 
+#include "Form.h"
+
 namespace talix::ui {
 
 Edit::Edit(QWidget* parent)
     : Control<QLineEdit>(parent)
 {
     registerEvent("OnChange", &OnChange);
-    connect(this, &QLineEdit::textChanged, this, [this] { fireEvent(OnChange, this); });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!isLoading(this))
+            fireEvent(OnChange, this);
+    });
 }
 
 Memo::Memo(QWidget* parent)
@@ -14,7 +19,10 @@ Memo::Memo(QWidget* parent)
 {
     registerEvent("OnChange", &OnChange);
     setTabChangesFocus(true);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] { fireEvent(OnChange, this); });
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!isLoading(this))
+            fireEvent(OnChange, this);
+    });
 }
 
 QStringList Memo::lines() const

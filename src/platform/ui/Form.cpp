@@ -56,10 +56,16 @@ void Form::create()
     if (m_created)
         throw FormError(QStringLiteral("Form %1 is already created").arg(objectName()));
     const QString resource = findResourceForClass(metaObject());
-    if (!resource.isEmpty())
+    if (!resource.isEmpty()) {
         loadResource(resource);
-    else
+    } else if (metaObject() != &Form::staticMetaObject) {
+        // A window class without any resource is a resource left out of the build.
+        const QString name = plainClassName(metaObject()->className());
+        throw ResourceError(name, QString(),
+                            QStringLiteral("no form resource for class %1 or its base classes").arg(name));
+    } else {
         finishLoading();
+    }
     m_created = true;
     // A failing creation handler goes to the exception hook; the window is still created.
     fireEvent(OnCreate, this);
@@ -502,6 +508,12 @@ Form* formOf(QObject* object)
         if (auto* form = qobject_cast<Form*>(o))
             return form;
     return nullptr;
+}
+
+bool isLoading(QObject* object)
+{
+    Form* form = formOf(object);
+    return form && form->isLoading();
 }
 
 QWidget* controlOf(QWidget* widget)

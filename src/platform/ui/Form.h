@@ -65,6 +65,8 @@ public:
     // Loads one resource and its ancestors without running OnCreate.
     void loadResource(const QString& resourceName);
     bool isCreated() const { return m_created; }
+    // True while the resources are being applied: controls raise no change events then.
+    bool isLoading() const { return m_loading; }
     // The name of the resource the window was created from ("TF_Single_Form5").
     QString resourceName() const { return m_resourceName; }
 
@@ -200,6 +202,9 @@ private:
 
 // The form a widget or component belongs to, or null.
 TALIXUI_EXPORT Form* formOf(QObject* object);
+// Whether the form of object is applying its resources (values set by a resource are no
+// user's change).
+TALIXUI_EXPORT bool isLoading(QObject* object);
 // The control of a form that a focused Qt widget is part of (a grid for its viewport, a
 // combo box for its line edit); the widget itself when it is a control; else null.
 TALIXUI_EXPORT QWidget* controlOf(QWidget* widget);

@@ -208,3 +208,33 @@ TEST(ResourceLoading, ToolTipsFollowTheNearestShowHintSetting)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ResourceLoading, ValuesSetByTheResourceRaiseNoChangeEvents)
+{
+    test::ResourceFolder folder;
+    folder.write("TestBadForm", R"({"class":"TestBadForm","components":[
+        {"name":"E","kind":"Edit","events":{"OnChange":"Clicked"}},
+        {"name":"E","inherited":true,"text":"from the resource"},
+        {"name":"C","kind":"CheckBox","events":{"OnClick":"Clicked"},"checked":true}]})");
+    auto* form = Application::instance().createForm<TestBadForm>();
+    EXPECT_EQ(form->component<ui::Edit>("E").text(), "from the resource");
+    EXPECT_EQ(form->clicks, 0);
+    form->component<ui::Edit>("E").setText("typed");
+    EXPECT_EQ(form->clicks, 1) << "after loading, changes raise the event";
+    form->free();
+}
+
+TEST(ResourceLoading, AWindowClassWithoutAnyResourceIsRefused)
+{
+    try {
+        Application::instance().createForm<TestBadForm>();
+        FAIL() << "created";
+    } catch (const ui::ResourceError& e) {
+        EXPECT_EQ(e.resource(), "TestBadForm");
+        EXPECT_EQ(e.message(), "no form resource for class TestBadForm or its base classes");
+    }
+}
+
+} // namespace
