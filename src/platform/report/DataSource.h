@@ -41,6 +41,7 @@ public:
     bool eof() const override { return m_row >= m_rows.size(); }
     QStringList fieldNames() const override { return m_columns; }
     QVariant value(int index) const override;
+    using DataSource::value;
 
 private:
     QStringList m_columns;

@@ -22,6 +22,7 @@ public:
     QStringList fieldNames() const override;
     int fieldIndex(QStringView name) const override;
     QVariant value(int index) const override;
+    using DataSource::value;
 
 private:
     talix::db::Query& m_query;

@@ -78,10 +78,12 @@ TEST_F(PdfOutputTest, writesA4PagesWithTheTextAndEmbeddedFonts)
 
     const QString fonts = runTool("pdffonts", {file});
     EXPECT_TRUE(fonts.contains(QRegularExpression("LiberationSans\\S*\\s.*\\byes\\b"))) << fonts.toStdString();
-    for (const QString& line : fonts.split(u'\n').mid(2, -1))
-        if (!line.trimmed().isEmpty())
+    for (const QString& line : fonts.split(u'\n').mid(2, -1)) {
+        if (!line.trimmed().isEmpty()) {
             EXPECT_TRUE(line.contains(QRegularExpression("TrueType.*\\s+yes\\s+\\S+\\s+\\S+\\s+\\d+\\s+\\d+\\s*$")))
                 << "not embedded: " << line.toStdString();
+        }
+    }
 }
 
 TEST_F(PdfOutputTest, cancelLeavesTheExistingFileAsItWas)
