@@ -201,6 +201,17 @@ void DBGrid::refresh()
     m_model->reload();
 }
 
+QString DBGrid::cellText(int row, const QString& fieldName) const
+{
+    return m_model->text(row, fieldName);
+}
+
+void DBGrid::setRowTextColor(std::function<QColor(int row)> color)
+{
+    m_rowTextColor = std::move(color);
+    viewport()->update();
+}
+
 void DBGrid::followRecord(int row)
 {
     applyColumns();

@@ -2,8 +2,10 @@
 
 #include "Control.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QTableView>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,6 +86,12 @@ public:
     // Reads the rows again (after the query changed outside its notifications).
     void refresh();
 
+    // The display text of a field on a row read for the view (0-based); "" when the row
+    // is not read yet or the field does not exist.
+    QString cellText(int row, const QString& fieldName) const;
+    // Text colour per row (an invalid colour keeps the default), e.g. inactive rows in red.
+    void setRowTextColor(std::function<QColor(int row)> color);
+
 private:
     friend class DataSetModel;
     void rebuildColumns();
@@ -91,6 +99,7 @@ private:
     void followRecord(int row);
     QList<int> shownColumns() const;
 
+    std::function<QColor(int row)> m_rowTextColor;
     std::unique_ptr<DataSetModel> m_model;
     std::vector<std::unique_ptr<DBGridColumn>> m_columns;
     bool m_fixedColumns = false;

@@ -79,6 +79,7 @@ void DataSetModel::resolveColumns()
 {
     m_columnField.clear();
     talix::db::Query* q = query();
+    m_fieldNames = q && q->isActive() ? q->fieldNames() : QStringList();
     for (int c = 0; c < m_grid->columnCount(); ++c) {
         int field = -1;
         if (q && q->isActive()) {
@@ -173,6 +174,16 @@ void DataSetModel::fetch(int count, int upTo)
     endInsertRows();
 }
 
+QString DataSetModel::text(int row, const QString& fieldName) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return QString();
+    for (qsizetype i = 0; i < m_fieldNames.size(); ++i)
+        if (m_fieldNames[i].compare(fieldName, Qt::CaseInsensitive) == 0)
+            return m_rows[row].value(i);
+    return QString();
+}
+
 int DataSetModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -196,6 +207,13 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_grid->column(index.column())->alignment);
+    case Qt::ForegroundRole:
+        if (m_grid->m_rowTextColor) {
+            const QColor color = m_grid->m_rowTextColor(index.row());
+            if (color.isValid())
+                return color;
+        }
+        return {};
     default:
         return {};
     }

@@ -37,6 +37,7 @@ public:
     // Reads rows up to row (inclusive) when they are not read yet.
     void ensureRow(int row);
     void reload();
+    QString text(int row, const QString& fieldName) const;
     void columnsChanged();
 
 signals:
@@ -54,6 +55,7 @@ private:
     QPointer<talix::db::DataSource> m_source;
     QVector<QStringList> m_rows;        // display text per field of the query
     QVector<int> m_columnField;         // grid column -> field index, -1 when absent
+    QStringList m_fieldNames;           // of the query, as the rows were read
     bool m_complete = true;
     bool m_reading = false;
     int m_currentRow = -1;

@@ -149,4 +149,15 @@ TEST_F(DBGridTest, TheSelectedIndexCountsTheShownColumns)
     EXPECT_EQ(grid->selectedColumn()->fieldName, "DESCRICAO");
 }
 
+TEST_F(DBGridTest, RowsCanBeColouredFromTheirOwnValues)
+{
+    create(countries, R"(,"columns":[{"fieldName":"DESCRICAO"}])");
+    grid->setRowTextColor([&](int row) { return grid->cellText(row, "sigla") == "BR" ? QColor(Qt::red) : QColor(); });
+    QStringList red;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        if (grid->model()->index(row, 0).data(Qt::ForegroundRole).value<QColor>() == QColor(Qt::red))
+            red << cell(row, 0);
+    EXPECT_EQ(red, QStringList{"Brasil"}) << "a field that no column shows still decides";
+}
+
 } // namespace
