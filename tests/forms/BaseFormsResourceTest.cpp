@@ -267,4 +267,15 @@ TEST(BaseForms, TheSingleFormCanBeResized)
     form->free();
 }
 
+TEST(BaseForms, HiddenToolBarButtonsTakeNoRoom)
+{
+    ui::Form* form = Application::instance().createForm<TF_Consult_Form5>();
+    form->component<QWidget>("b_detalhe").hide();
+    EXPECT_EQ(form->component<QWidget>("b_imprime").x(), 139);
+    form->component<QWidget>("b_detalhe").show();
+    EXPECT_EQ(form->component<QWidget>("b_detalhe").x(), 139);
+    EXPECT_EQ(form->component<QWidget>("b_imprime").x(), 204);
+    form->free();
+}
+
 } // namespace

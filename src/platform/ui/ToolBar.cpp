@@ -1,5 +1,7 @@
 #include "ToolBar.h"
 
+#include "Form.h"
+
 #include <QChildEvent>
 #include <QPainter>
 #include <algorithm>
@@ -101,7 +103,8 @@ bool ToolBar::event(QEvent* event)
 
 bool ToolBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+    // While the resource loads, buttons still arrive; the form arranges once it is done.
+    if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) && !isLoading(this))
         arrange();
     return QFrame::eventFilter(watched, event);
 }
