@@ -53,37 +53,39 @@ std::shared_ptr<RenderedReport> Report::run(bool lazy)
     auto layout = std::make_shared<const ReportLayout>(m_layout);
     const QDateTime now = QDateTime::currentDateTime();
 
+    // Both passes measure with the same fonts; only the second adds pages.
+    auto resources = std::make_shared<PageResources>();
+
     // Pass one: every break decision, only counting pages.
-    {
-        auto scratch = std::make_shared<PageResources>();
-        ReportEngine counter(layout, *m_source, scratch, {false, 0, now, &m_cancel});
-        counter.start();
-        while (counter.step()) {
-        }
-        if (counter.cancelled())
-            return nullptr;
-        ReportEngine::Options options{true, counter.pagesStarted(), now, &m_cancel};
-        std::shared_ptr<RenderedReport> report(new RenderedReport());
-        report->m_pageCount = options.pageCount;
-        report->m_pageSize = QSizeF(layout->page.paperWidth(), layout->page.paperHeight());
-        report->m_documentName = layout->documentName;
-        report->m_resources = std::make_shared<PageResources>();
-        report->m_engine = std::make_unique<ReportEngine>(layout, *m_source, report->m_resources, options);
-        report->m_engine->start();
-        if (lazy)
-            return report;
-        // Pass two, to the end.
-        int reported = 0;
-        while (report->m_engine) {
-            report->pull(report->laidOutPages() + 1);
-            if (m_progress)
-                for (; reported < report->laidOutPages(); ++reported)
-                    m_progress(reported + 1);
-            if (m_cancel)
-                return nullptr;
-        }
-        return report;
+    ReportEngine counter(layout, *m_source, resources, {false, 0, now, &m_cancel});
+    counter.start();
+    while (counter.step()) {
     }
+    if (counter.cancelled())
+        return nullptr;
+
+    ReportEngine::Options options{true, counter.pagesStarted(), now, &m_cancel};
+    std::shared_ptr<RenderedReport> report(new RenderedReport());
+    report->m_pageCount = options.pageCount;
+    report->m_pageSize = QSizeF(layout->page.paperWidth(), layout->page.paperHeight());
+    report->m_documentName = layout->documentName;
+    report->m_resources = resources;
+    report->m_engine = std::make_unique<ReportEngine>(layout, *m_source, report->m_resources, options);
+    report->m_engine->start();
+    if (lazy)
+        return report;
+
+    // Pass two, to the end.
+    int reported = 0;
+    while (report->m_engine) {
+        report->pull(report->laidOutPages() + 1);
+        if (m_progress)
+            for (; reported < report->laidOutPages(); ++reported)
+                m_progress(reported + 1);
+        if (m_cancel)
+            return nullptr;
+    }
+    return report;
 }
 
 bool Report::print()

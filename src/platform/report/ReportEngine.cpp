@@ -115,7 +115,6 @@ struct ReportEngine::Private {
     double columnTop = 0;
     bool pageHasBody = false;
     bool firstRow = true;
-    bool started = false;
     bool done = false;
     bool wasCancelled = false;
 
@@ -623,7 +622,6 @@ void ReportEngine::start()
     if (!d->source.eof())
         d->readRow();
     d->beginPage(d->current);
-    d->started = true;
 }
 
 bool ReportEngine::step()
