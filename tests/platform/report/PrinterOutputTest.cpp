@@ -1,0 +1,105 @@
+#include "ReportFixture.h"
+
+#include "report/PrinterOutput.h"
+#include "report/ReportError.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <gtest/gtest.h>
+
+using namespace talix::report;
+
+namespace {
+
+// These run against a real print queue (CUPS with cups-pdf, see QT-NOTES); without one
+// the only thing to check is the "no printer" error, which ViewerTest covers.
+class PrinterOutputTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QPrinterInfo::availablePrinterNames().isEmpty())
+            GTEST_SKIP() << "no print queue on this machine";
+        report = Report::fromJson(orderListJson(), "test:orders");
+        rows = orderRows();
+        for (int i = 0; i < 110; ++i)   // three pages
+            addOrder(*rows, "A", QStringLiteral("item %1").arg(i), i, 1.0);
+        report->setDataSource(rows.get());
+        rendered = report->generate();
+    }
+
+    // Records the pages it is told about; cancels after `cancelAfter` pages (0: never).
+    struct Progress : PrintProgress {
+        QList<int>* pages;
+        int cancelAfter;
+        Progress(QList<int>* p, int c) : pages(p), cancelAfter(c) {}
+        void setPage(int page, int) override { pages->append(page); }
+        bool cancelled() override { return cancelAfter > 0 && pages->size() >= cancelAfter; }
+    };
+
+    PrintOptions options(int cancelAfter)
+    {
+        PrintOptions o;
+        o.showPrintDialog = false;
+        o.cancelDialog = [this, cancelAfter](int count) {
+            pageCount = count;
+            return std::make_unique<Progress>(&pages, cancelAfter);
+        };
+        return o;
+    }
+
+    SeparatorsGuard separators;
+    std::unique_ptr<Report> report;
+    std::unique_ptr<MemoryDataSource> rows;
+    std::shared_ptr<RenderedReport> rendered;
+    QList<int> pages;
+    int pageCount = 0;
+};
+
+TEST_F(PrinterOutputTest, sendsEveryPageWithProgress)
+{
+    EXPECT_TRUE(printReport(*rendered, options(0)));
+    EXPECT_EQ(pageCount, 3);
+    EXPECT_EQ(pages, QList<int>({1, 2, 3}));
+}
+
+TEST_F(PrinterOutputTest, cancelStopsAfterThePageInProgress)
+{
+    EXPECT_FALSE(printReport(*rendered, options(1)));
+    EXPECT_EQ(pages, QList<int>({1}));
+}
+
+TEST_F(PrinterOutputTest, printDialogDecidesPrinterAndPages)
+{
+    PrintOptions o = options(0);
+    o.showPrintDialog = true;
+    int offered = 0;
+    o.printDialog = [&](QPrinter& printer, int count) {
+        offered = count;
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+        return true;
+    };
+    EXPECT_TRUE(printReport(*rendered, o));
+    EXPECT_EQ(offered, 3);
+    EXPECT_EQ(pages, QList<int>({2, 3}));
+
+    pages.clear();
+    o.printDialog = [](QPrinter&, int) { return false; };
+    EXPECT_FALSE(printReport(*rendered, o)) << "the user cancelled the dialog";
+    EXPECT_TRUE(pages.isEmpty());
+}
+
+TEST_F(PrinterOutputTest, unknownPrinterIsRefusedNotReplacedByTheDefault)
+{
+    PrintOptions o = options(0);
+    o.printerName = "No Such Queue";
+    try {
+        printReport(*rendered, o);
+        FAIL() << "expected a ReportError";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.message(), "A impressora \"No Such Queue\" não está instalada.");
+    }
+    EXPECT_TRUE(pages.isEmpty());
+}
+
+} // namespace
