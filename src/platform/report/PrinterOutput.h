@@ -34,7 +34,8 @@ struct PrintOptions {
 };
 
 // Sends the report to a printer. Returns false when the user cancelled (in the print
-// dialog or while printing). Throws ReportError when no printer is installed, the named
+// dialog or while printing; a queue that spools whole jobs, as CUPS does through Qt,
+// still prints the pages sent before the cancel). Throws ReportError when no printer is installed, the named
 // printer does not exist or the printer cannot start the job.
 TALIXREPORT_EXPORT bool printReport(RenderedReport& report, const PrintOptions& options);
 
