@@ -3,8 +3,14 @@
 #include "report/PrinterOutput.h"
 #include "report/ReportError.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace talix::report;
@@ -100,6 +106,36 @@ TEST_F(PrinterOutputTest, unknownPrinterIsRefusedNotReplacedByTheDefault)
         EXPECT_EQ(e.message(), "A impressora \"No Such Queue\" não está instalada.");
     }
     EXPECT_TRUE(pages.isEmpty());
+}
+
+TEST_F(PrinterOutputTest, jobArrivesAtTheQueue)
+{
+    // scripts/test starts a cups-pdf queue and says where its finished jobs land.
+    const QString jobs = qEnvironmentVariable("TALIX_PRINT_DIR");
+    if (jobs.isEmpty() || !QDir(jobs).exists())
+        GTEST_SKIP() << "no folder of finished print jobs (TALIX_PRINT_DIR)";
+    const QString title = QStringLiteral("talix-queue-test-%1").arg(QCoreApplication::applicationPid());
+    PrintOptions o = options(0);
+    o.showPrintDialog = true;
+    o.printDialog = [&](QPrinter& printer, int) {
+        printer.setDocName(title);
+        return true;
+    };
+    ASSERT_TRUE(printReport(*rendered, o));
+
+    QString arrived;
+    for (QDeadlineTimer deadline(60000); arrived.isEmpty() && !deadline.hasExpired(); QThread::msleep(250)) {
+        const QStringList found = QDir(jobs).entryList({QStringLiteral("*") + title + QStringLiteral("*.pdf")}, QDir::Files);
+        if (!found.isEmpty())
+            arrived = QDir(jobs).filePath(found.first());
+    }
+    ASSERT_FALSE(arrived.isEmpty()) << "no job named " << title.toStdString() << " in " << jobs.toStdString();
+    QThread::msleep(500);   // cups-pdf may still be closing the file
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {arrived});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromLatin1(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
+    QFile::remove(arrived);
 }
 
 } // namespace
