@@ -7,6 +7,8 @@
 #include "text/FormatSettings.h"
 #include "ui/Application.h"
 
+#include <stdexcept>
+
 TDataModule_Library* DataModule_Library = nullptr;
 
 namespace {
@@ -51,6 +53,8 @@ void loadModule()
 
 void synchronise(std::uintptr_t hostHandle)
 {
+    if (!DataModule_Library)
+        throw std::runtime_error("The report module's shared objects were not created when it loaded");
     talix::ui::Application::instance();
     talix::db::Database& database = *DataModule_Library->Database1;
     database.closeDataSets();

@@ -50,6 +50,11 @@ __attribute__((destructor)) void onLibraryUnload()
 
 TALIX_EXPORT_C void DBSync(std::uintptr_t, std::uintptr_t hostHandle, std::uintptr_t)
 {
+    // After LibExit nothing of the module may come back to life (it would outlive the unload).
+    if (moduleState() == ModuleState::Released) {
+        std::fputs("libRShippingDetails: DBSync after LibExit is ignored\n", stderr);
+        return;
+    }
     guarded([hostHandle] { synchronise(hostHandle); });
 }
 

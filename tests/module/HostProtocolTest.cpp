@@ -99,6 +99,18 @@ TEST_F(HostProtocolTest, GarbageHandleIsAClearErrorNotACrash)
     host.unloadModule();
 }
 
+TEST_F(HostProtocolTest, DBSyncAfterLibExitIsIgnored)
+{
+    host.loadModule(kModulePath);
+    host.synchronise(1, 1);
+    host.libExit();
+    host.writeSessionRows({QStringLiteral("LANGUAGE=2")});
+    host.callDBSync();
+    EXPECT_EQ(sessionRows(), 1) << "a released module read the session rows";
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+    host.unloadModule();
+}
+
 TEST_F(HostProtocolTest, HostCommandRunsTheWholeProtocol)
 {
     QProcess child;
