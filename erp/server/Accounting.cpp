@@ -4,40 +4,17 @@ SQLITE_EXTENSION_INIT3
 
 namespace talix::erp::server {
 
-namespace {
-
-QString textArg(sqlite3_value* v)
-{
-    return sqlite3_value_type(v) == SQLITE_NULL ? QString() : toVariant(v).toString();
-}
-
-QVariant numberOrNull(sqlite3_value* v)
-{
-    switch (sqlite3_value_numeric_type(v)) {
-    case SQLITE_NULL:
-        return QVariant();
-    case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_value_double(v));
-    default:
-        throw OraError(QStringLiteral("ORA-06502: PL/SQL: numeric or value error: character to number conversion error"));
-    }
-}
-
-} // namespace
-
 // TALIX_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA(empresa, data, chave, especie, documento, descricao):
 // what an accounting routine calls for every problem it finds. The rows wait in the
 // session until grava_inconsistencia writes them (package state: a rollback keeps them).
 void registraInconsistencia(sqlite3_context* ctx, Session& s, int, sqlite3_value** argv)
 {
     PendingInconsistency row;
-    row.codigoEmpresa = numberOrNull(argv[0]);
+    row.codigoEmpresa = numberArg(argv[0]);
     row.data = textArg(argv[1]);
     if (row.data.isEmpty())
         row.data = serverNow(sqlite3_context_db_handle(ctx));
-    row.chave = numberOrNull(argv[2]);
+    row.chave = numberArg(argv[2]);
     row.especie = textArg(argv[3]);
     row.documento = textArg(argv[4]);
     row.descricaoErro = textArg(argv[5]).left(4000);
@@ -79,7 +56,7 @@ void zeraInconsistencia(sqlite3_context* ctx, Session& s, int, sqlite3_value**)
 void contabilizaInvoice(sqlite3_context* ctx, Session& s, int, sqlite3_value** argv)
 {
     sqlite3* db = sqlite3_context_db_handle(ctx);
-    const QVariant id = numberOrNull(argv[0]);
+    const QVariant id = numberArg(argv[0]);
 
     Stmt invoice(db,
                  "SELECT CODIGO_EMPRESA_FATURAMENTO, DATA_EMISSAO, NUMERO_INVOICE "

@@ -32,22 +32,6 @@ const QString& decoyHash()
     return hash;
 }
 
-// Number argument as Oracle converts it: numbers as they are, numeric text converted,
-// anything else is a value error.
-QVariant numberArg(sqlite3_value* v)
-{
-    switch (sqlite3_value_numeric_type(v)) {
-    case SQLITE_NULL:
-        return QVariant();
-    case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_value_double(v));
-    default:
-        throw OraError(QStringLiteral("ORA-06502: PL/SQL: numeric or value error: character to number conversion error"));
-    }
-}
-
 bool tableExists(sqlite3* db, const char* schema, const char* table)
 {
     Stmt q(db, "SELECT 1 FROM pragma_table_info(?1, ?2) LIMIT 1");

@@ -127,4 +127,23 @@ void setResult(sqlite3_context* ctx, const QVariant& value)
     }
 }
 
+QVariant numberArg(sqlite3_value* value)
+{
+    switch (sqlite3_value_numeric_type(value)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(value));
+    default:
+        throw OraError(QStringLiteral("ORA-06502: PL/SQL: numeric or value error: character to number conversion error"));
+    }
+}
+
+QString textArg(sqlite3_value* value)
+{
+    return sqlite3_value_type(value) == SQLITE_NULL ? QString() : toVariant(value).toString();
+}
+
 } // namespace talix::erp::server

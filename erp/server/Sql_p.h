@@ -36,6 +36,11 @@ private:
 };
 
 QVariant toVariant(sqlite3_value* value);
+// A routine's number argument as Oracle converts it: numbers as they are, numeric text
+// converted, null as null, anything else an ORA-06502 value error.
+QVariant numberArg(sqlite3_value* value);
+// A routine's text argument; null gives an empty text.
+QString textArg(sqlite3_value* value);
 void setResult(sqlite3_context* ctx, const QVariant& value);
 
 } // namespace talix::erp::server
