@@ -262,17 +262,27 @@ public:
         }
     }
 
-    void drawRects(const QRectF* rects, int count) override
+    // Sets the fill and stroke colours of the shape about to be drawn; false when it would
+    // paint nothing.
+    bool beginShape(bool& fill, bool& stroke)
     {
-        const bool fill = m_brush.style() != Qt::NoBrush;
-        const bool stroke = m_pen.style() != Qt::NoPen;
+        fill = m_brush.style() != Qt::NoBrush;
+        stroke = m_pen.style() != Qt::NoPen;
         if (!fill && !stroke)
-            return;
+            return false;
         endText();
         if (fill)
             setFill(m_brush.color());
         if (stroke)
             setStroke();
+        return true;
+    }
+
+    void drawRects(const QRectF* rects, int count) override
+    {
+        bool fill = false, stroke = false;
+        if (!beginShape(fill, stroke))
+            return;
         for (int i = 0; i < count; ++i) {
             if (m_transform.type() <= QTransform::TxScale) {
                 const QRectF r = m_transform.mapRect(rects[i]);
@@ -290,15 +300,9 @@ public:
 
     void drawPath(const QPainterPath& path) override
     {
-        const bool fill = m_brush.style() != Qt::NoBrush;
-        const bool stroke = m_pen.style() != Qt::NoPen;
-        if (!fill && !stroke)
+        bool fill = false, stroke = false;
+        if (!beginShape(fill, stroke))
             return;
-        endText();
-        if (fill)
-            setFill(m_brush.color());
-        if (stroke)
-            setStroke();
         appendPath(m_transform.map(path));
         const bool evenOdd = path.fillRule() == Qt::OddEvenFill;
         m_content += fill && stroke ? (evenOdd ? "B*\n" : "B\n") : fill ? (evenOdd ? "f*\n" : "f\n") : "S\n";
