@@ -9,8 +9,9 @@ class PageBuilder {
 public:
     PageBuilder(int number, QSizeF sizeMm, std::shared_ptr<PageResources> resources);
 
-    void addText(const QRectF& box, double dx, int font, QRgb color, QStringView text, bool clip);
-    void addRect(const QRectF& area, QRgb color);
+    // Colours are ids of PageResources::internColor, interned once per item before the run.
+    void addText(const QRectF& box, double dx, int font, quint16 color, QStringView text, bool clip);
+    void addRect(const QRectF& area, quint16 color);
     void addImage(const QRectF& target, const QRectF& source, int image);
 
     std::shared_ptr<const Page> finish();

@@ -1,5 +1,6 @@
 #include "RenderedReport.h"
 
+#include "DataSource.h"
 #include "PageBuilder.h"
 #include "ReportEngine.h"
 
@@ -49,7 +50,7 @@ PageBuilder::PageBuilder(int number, QSizeF sizeMm, std::shared_ptr<PageResource
     m_page->m_text.reserve(m_resources->typicalText);
 }
 
-void PageBuilder::addText(const QRectF& box, double dx, int font, QRgb color, QStringView text, bool clip)
+void PageBuilder::addText(const QRectF& box, double dx, int font, quint16 color, QStringView text, bool clip)
 {
     if (text.isEmpty())
         return;
@@ -63,13 +64,13 @@ void PageBuilder::addText(const QRectF& box, double dx, int font, QRgb color, QS
     item.text = quint32(m_page->m_text.size());
     item.length = quint16(text.size());
     item.font = quint16(font);
-    item.color = m_resources->internColor(color);
+    item.color = color;
     item.flags = clip ? DisplayItem::Clip : 0;
     m_page->m_text.append(text);
     m_page->m_items.push_back(item);
 }
 
-void PageBuilder::addRect(const QRectF& area, QRgb color)
+void PageBuilder::addRect(const QRectF& area, quint16 color)
 {
     DisplayItem item;
     item.kind = DisplayItem::Rect;
@@ -77,7 +78,7 @@ void PageBuilder::addRect(const QRectF& area, QRgb color)
     item.y = float(area.y());
     item.w = float(area.width());
     item.h = float(area.height());
-    item.color = m_resources->internColor(color);
+    item.color = color;
     m_page->m_items.push_back(item);
 }
 
@@ -127,6 +128,7 @@ void RenderedReport::pull(int pages)
             m_pages.push_back(std::move(page));
         if (!more) {
             m_engine.reset();
+            m_rows.reset();
             // The counting pass decides the count printed on the pages; a data source that
             // changed in between would make them disagree, and the pages laid out win.
             m_pageCount = int(m_pages.size());

@@ -79,6 +79,7 @@ private:
     std::shared_ptr<const PageResources> m_resources;
 };
 
+class DataSource;
 class ReportEngine;
 
 // The pages of one run of a report. A report generated for the screen lays its pages
@@ -112,6 +113,7 @@ private:
     QSizeF m_pageSize;
     QString m_documentName;
     std::shared_ptr<PageResources> m_resources;
+    std::unique_ptr<DataSource> m_rows;   // what m_engine reads, when not the report's own source
     std::unique_ptr<ReportEngine> m_engine;
 };
 

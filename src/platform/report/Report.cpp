@@ -2,6 +2,7 @@
 
 #include "DataSource.h"
 #include "LayoutReader.h"
+#include "RememberedRows_p.h"
 #include "RenderedReport.h"
 #include "ReportEngine.h"
 #include "ReportError.h"
@@ -13,6 +14,12 @@
 namespace talix::report {
 
 Q_LOGGING_CATEGORY(lcReport, "talix.report")
+
+namespace {
+// The rows of the first pages that a report shown on the screen lays out from memory.
+constexpr int kRememberedPages = 3;
+constexpr size_t kRememberedRowsMax = 10000;
+} // namespace
 
 Report::Report(ReportLayout layout)
     : m_layout(std::move(layout))
@@ -56,11 +63,16 @@ std::shared_ptr<RenderedReport> Report::run(bool lazy)
     // Both passes measure with the same fonts; only the second adds pages.
     auto resources = std::make_shared<PageResources>();
 
-    // Pass one: every break decision, only counting pages.
-    ReportEngine counter(layout, *m_source, resources, {false, 0, now, &m_cancel});
+    // Pass one: every break decision, only counting pages. For the screen it also keeps
+    // the rows of the first pages, which are then shown without reading the source again.
+    std::unique_ptr<RememberedRows> remembered;
+    if (lazy)
+        remembered = std::make_unique<RememberedRows>(*m_source, kRememberedRowsMax);
+    ReportEngine counter(layout, remembered ? *remembered : *m_source, resources, {false, 0, now, &m_cancel});
     counter.start();
-    while (counter.step()) {
-    }
+    while (counter.step())
+        if (remembered && counter.pagesStarted() > kRememberedPages)
+            remembered->stop();
     if (counter.cancelled())
         return nullptr;
 
@@ -70,7 +82,12 @@ std::shared_ptr<RenderedReport> Report::run(bool lazy)
     report->m_pageSize = QSizeF(layout->page.paperWidth(), layout->page.paperHeight());
     report->m_documentName = layout->documentName;
     report->m_resources = resources;
-    report->m_engine = std::make_unique<ReportEngine>(layout, *m_source, report->m_resources, options);
+    if (remembered) {
+        remembered->replay();
+        report->m_rows = std::move(remembered);
+    }
+    report->m_engine = std::make_unique<ReportEngine>(layout, report->m_rows ? *report->m_rows : *m_source,
+                                                      report->m_resources, options);
     report->m_engine->start();
     if (lazy)
         return report;

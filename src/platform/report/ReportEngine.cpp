@@ -9,7 +9,6 @@
 
 #include <QMetaType>
 #include <algorithm>
-#include <unordered_map>
 
 namespace talix::report {
 
@@ -23,6 +22,9 @@ struct ItemInfo {
     int font = -1;
     int slot = -1;   // value slot of its field
     int calc = -1;   // index in Private::calcs
+    quint16 textColor = 0;   // ids in PageResources::colors
+    quint16 backColor = 0;
+    quint16 lineColor = 0;
 };
 
 struct BandInfo {
@@ -93,7 +95,8 @@ struct ReportEngine::Private {
     std::shared_ptr<PageResources> resources;
     Options options;
 
-    std::unordered_map<const Band*, BandInfo> bandInfo;
+    // A report has a handful of bands: a short list beats hashing their addresses.
+    std::vector<std::pair<const Band*, BandInfo>> bandInfos;
     std::vector<Calc> calcs;
     std::vector<int> slotColumn;        // slot -> data source column
     std::vector<int> slotsToRead;       // slots read on every row in this pass
@@ -179,8 +182,14 @@ struct ReportEngine::Private {
             BandInfo info;
             for (const ReportItem& item : band->items) {
                 ItemInfo ii;
-                if (item.isText())
+                if (item.isText()) {
                     ii.font = resources->fonts.intern(item.font);
+                    ii.textColor = resources->internColor(item.font.color.rgba());
+                    if (!item.transparent)
+                        ii.backColor = resources->internColor(item.backgroundColor.rgba());
+                }
+                if (item.type == ItemType::Line)
+                    ii.lineColor = resources->internColor(item.lineColor.rgba());
                 if (item.type == ItemType::DBText || item.type == ItemType::DBMemo || item.type == ItemType::DBCalc)
                     ii.slot = slotFor(item.field, item.jsonPath + QStringLiteral(".field"), slotByName);
                 if (item.type == ItemType::DBCalc) {
@@ -198,7 +207,7 @@ struct ReportEngine::Private {
                 }
                 info.items.push_back(ii);
             }
-            bandInfo.emplace(band, std::move(info));
+            bandInfos.emplace_back(band, std::move(info));
         }
         everyRow.resize(slotColumn.size(), false);
         for (size_t s = 0; s < slotColumn.size(); ++s)
@@ -212,6 +221,14 @@ struct ReportEngine::Private {
 
     static bool printed(const Band& band) { return band.present && band.visible; }
 
+    const BandInfo& infoOf(const Band& band) const
+    {
+        for (const auto& [b, info] : bandInfos)
+            if (b == &band)
+                return info;
+        Q_UNREACHABLE();
+    }
+
     void readRow()
     {
         for (int s : slotsToRead)
@@ -224,7 +241,7 @@ struct ReportEngine::Private {
     {
         Measured m;
         m.height = band.height;
-        const BandInfo& info = bandInfo.at(&band);
+        const BandInfo& info = infoOf(band);
         if (!info.hasStretchingMemo)
             return m;
         m.memoLines.resize(band.items.size());
@@ -251,7 +268,7 @@ struct ReportEngine::Private {
     std::vector<std::pair<double, double>> fragments(const Band& band, const Measured& m) const
     {
         std::vector<std::pair<double, double>> out;
-        const BandInfo& info = bandInfo.at(&band);
+        const BandInfo& info = infoOf(band);
         for (size_t i = 0; i < band.items.size(); ++i) {
             const ReportItem& item = band.items[i];
             if (!item.visible)
@@ -313,8 +330,10 @@ struct ReportEngine::Private {
         }
     }
 
-    void emitText(const ReportItem& item, int font, QStringView text, const QRectF& box, bool background = true)
+    void emitText(const ReportItem& item, const ItemInfo& info, QStringView text, const QRectF& box,
+                  bool background = true)
     {
+        const int font = info.font;
         const double width = resources->fonts.width(font, text);
         double dx = 0;
         if (item.alignment == Alignment::Right)
@@ -324,12 +343,12 @@ struct ReportEngine::Private {
         const bool clip = !item.autoSize && width > box.width() + 0.01;
         if (!item.transparent && background) {
             const QRectF area = item.autoSize ? QRectF(box.x() + dx, box.y(), width, box.height()) : box;
-            page->addRect(area, item.backgroundColor.rgba());
+            page->addRect(area, info.backColor);
         }
-        page->addText(box, dx, font, item.font.color.rgba(), text, clip);
+        page->addText(box, dx, font, info.textColor, text, clip);
     }
 
-    void emitLine(const ReportItem& item, const QRectF& box)
+    void emitLine(const ReportItem& item, const ItemInfo& info, const QRectF& box)
     {
         const double t = item.thickness * kPointInMm;
         QRectF area;
@@ -347,7 +366,7 @@ struct ReportEngine::Private {
             area = QRectF(box.right() - t, box.top(), t, box.height());
             break;
         }
-        page->addRect(area, item.lineColor.rgba());
+        page->addRect(area, info.lineColor);
     }
 
     void emitImage(const ReportItem& item, const QRectF& box)
@@ -383,7 +402,7 @@ struct ReportEngine::Private {
     void emitBand(const Band& band, const Measured& m, const std::vector<QVariant>& values, double x, double y0,
                   double from, double to)
     {
-        const BandInfo& info = bandInfo.at(&band);
+        const BandInfo& info = infoOf(band);
         auto inSlice = [&](double top) { return top >= from - kEpsilon && top < to - kEpsilon; };
         for (size_t i = 0; i < band.items.size(); ++i) {
             const ReportItem& item = band.items[i];
@@ -403,7 +422,7 @@ struct ReportEngine::Private {
                 if (!item.transparent && inSlice(item.top)) {
                     const double bottom = std::min(item.top + itemHeight, to);
                     page->addRect(QRectF(x + item.left, y0 + item.top - from, item.width, bottom - item.top),
-                                  item.backgroundColor.rgba());
+                                  ii.backColor);
                 }
                 for (qsizetype n = 0; n < lines.size(); ++n) {
                     const double top = item.top + n * lh;
@@ -411,7 +430,7 @@ struct ReportEngine::Private {
                         break;   // a memo that may not stretch shows what fits
                     if (!inSlice(top))
                         continue;
-                    emitText(item, ii.font, lines[n], QRectF(x + item.left, y0 + top - from, item.width, lh), false);
+                    emitText(item, ii, lines[n], QRectF(x + item.left, y0 + top - from, item.width, lh), false);
                 }
                 continue;
             }
@@ -420,13 +439,13 @@ struct ReportEngine::Private {
             const QRectF box(x + item.left, y0 + item.top - from, item.width, item.height);
             switch (item.type) {
             case ItemType::Line:
-                emitLine(item, box);
+                emitLine(item, ii, box);
                 break;
             case ItemType::Image:
                 emitImage(item, box);
                 break;
             default:
-                emitText(item, ii.font, itemText(item, ii, values), box);
+                emitText(item, ii, itemText(item, ii, values), box);
                 break;
             }
         }

@@ -302,6 +302,55 @@ TEST_F(BandLayoutTest, screenRunLaysOutOnlyThePagesAskedFor)
     EXPECT_TRUE(lazy->isComplete());
 }
 
+// A source that tells how often the report went back to its first row: for a query, each
+// time is a new run of the statement.
+class CountingSource : public DataSource {
+public:
+    explicit CountingSource(DataSource& rows) : m_rows(rows) {}
+    void first() override
+    {
+        ++starts;
+        m_rows.first();
+    }
+    void next() override { m_rows.next(); }
+    bool eof() const override { return m_rows.eof(); }
+    QStringList fieldNames() const override { return m_rows.fieldNames(); }
+    QVariant value(int index) const override { return m_rows.value(index); }
+    using DataSource::value;
+    int starts = 0;
+
+private:
+    DataSource& m_rows;
+};
+
+TEST_F(BandLayoutTest, screenRunShowsItsFirstPagesWithoutReadingTheSourceAgain)
+{
+    struct Case {
+        int orders;
+        int startsForFirstPage;   // the counting pass's own start included
+        int startsForAllPages;
+    };
+    // 300 orders: far more pages than are remembered, so the later ones come from the source
+    // again, moved past the remembered rows; 40: every row remembered, one start in all.
+    for (const Case c : {Case{300, 1, 2}, Case{40, 1, 1}}) {
+        rows->clear();
+        for (int i = 0; i < c.orders; ++i)
+            addOrder(*rows, i < c.orders / 2 ? "A" : "B", QStringLiteral("item %1").arg(i), i, 1.0 + i);
+        auto full = report->generate();
+        CountingSource counting(*rows);
+        report->setDataSource(&counting);
+        auto lazy = report->generateForScreen();
+        ASSERT_EQ(lazy->pageCount(), full->pageCount());
+        EXPECT_EQ(lazy->page(0)->texts(), full->page(0)->texts());
+        EXPECT_EQ(counting.starts, c.startsForFirstPage) << c.orders;
+        for (int p = 1; p < full->pageCount(); ++p)
+            EXPECT_EQ(lazy->page(p)->texts(), full->page(p)->texts()) << c.orders << " page " << p + 1;
+        EXPECT_EQ(counting.starts, c.startsForAllPages) << c.orders;
+        EXPECT_TRUE(lazy->isComplete());
+        report->setDataSource(rows.get());
+    }
+}
+
 TEST_F(BandLayoutTest, pagesAreNotChangedByLaterRuns)
 {
     addOrder(*rows, "A", "Bolt", 1, 1.0);
