@@ -1,17 +1,115 @@
 #include "NumberFormat.h"
+#include "NumberFormat_p.h"
 
 #include "FormatSettings.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talix::text {
 
 namespace {
+
+constexpr int kMaxShortcutDecimals = 15;
+
+constexpr std::array<quint64, kMaxShortcutDecimals + 1> kPowersOfTen = [] {
+    std::array<quint64, kMaxShortcutDecimals + 1> powers{};
+    quint64 p = 1;
+    for (quint64& power : powers) {
+        power = p;
+        p *= 10;
+    }
+    return powers;
+}();
+
+// The same powers as doubles; every one of them is exact.
+constexpr std::array<double, kMaxShortcutDecimals + 1> kScales = [] {
+    std::array<double, kMaxShortcutDecimals + 1> scales{};
+    for (size_t i = 0; i < scales.size(); ++i)
+        scales[i] = static_cast<double>(kPowersOfTen[i]);
+    return scales;
+}();
+
+// 0 for 0.
+int digitCount(quint64 value)
+{
+    // 1233 / 4096 is just above log10(2): a first guess that is exact or one too small.
+    const int guess = (std::bit_width(value) * 1233) >> 12;
+    return guess + (guess < kMaxShortcutDecimals + 1 && value >= kPowersOfTen[guess] ? 1 : 0);
+}
+
+// ---- shortest digits ----
+
+// The shortest digits that read back as a positive finite double, without trailing zeros,
+// and the power of ten of the first one: 1234.5 gives "12345" and 3.
+struct ShortestDigits {
+    char digits[24];
+    int count = 0;
+    int exp10 = 0;
+};
+
+ShortestDigits shortestDigits(double magnitude)
+{
+    char text[32];
+    // "1.2345e+03", "5e-07"
+    const char* const end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific).ptr;
+    ShortestDigits d;
+    const char* p = text;
+    for (; *p != 'e'; ++p)
+        if (*p != '.')
+            d.digits[d.count++] = *p;
+    const bool negativeExponent = *++p == '-';
+    int exp10 = 0;
+    for (++p; p != end; ++p)
+        exp10 = exp10 * 10 + (*p - '0');
+    d.exp10 = negativeExponent ? -exp10 : exp10;
+    while (d.count > 0 && d.digits[d.count - 1] == '0')
+        --d.count;
+    return d;
+}
+
+// shortestDigits for the values that have a few decimals, such as amounts and quantities,
+// at a fraction of the cost; nullopt for the others.
+// With t the double nearest to v * 10^d and t < 2^50, a d-decimal number that reads back
+// as v lies within t * 2^-52 of t (see roundScaled), far less than 1/2: it can only be the
+// integer nearest to t, and no other d-decimal number reads back as v. Dividing that
+// integer by 10^d rounds once, exactly as reading its text does, so the test below is the
+// reading test itself. Trying d upwards finds the fewest decimals, which is the fewest digits.
+std::optional<ShortestDigits> shortDecimalDigits(double magnitude)
+{
+    constexpr int kMaxTries = 9;
+    for (int decimals = 0; decimals <= kMaxTries; ++decimals) {
+        const double t = magnitude * kScales[decimals];
+        if (!(t < 0x1p50))
+            return std::nullopt;
+        quint64 n = static_cast<quint64>(t + 0.5);
+        if (static_cast<double>(n) / kScales[decimals] != magnitude)
+            continue;
+        int trailingZeros = 0;
+        for (; n % 10 == 0; n /= 10)
+            ++trailingZeros;
+        ShortestDigits d;
+        d.count = digitCount(n);
+        for (int i = d.count - 1; i >= 0; --i, n /= 10)
+            d.digits[i] = char('0' + n % 10);
+        d.exp10 = d.count + trailingZeros - 1 - decimals;
+        return d;
+    }
+    return std::nullopt;
+}
+
+// ---- exact decimal rounding ----
 
 // A non-negative decimal number: 0.d1 d2 d3 ... x 10^exponent, no trailing zeros in
 // digits; zero has no digits.
@@ -27,19 +125,9 @@ Decimal toDecimal(double value)
     value = std::fabs(value);
     if (value == 0)
         return d;
-    char buffer[64];
-    // Shortest form that reads back as the same double: "1.2345e+03".
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    const std::string_view text(buffer, result.ptr - buffer);
-    const auto ePos = text.find('e');
-    for (char c : text.substr(0, ePos))
-        if (c != '.')
-            d.digits.push_back(c);
-    int exp10 = 0;
-    std::from_chars(text.data() + ePos + 1 + (text[ePos + 1] == '+'), text.data() + text.size(), exp10);
-    d.exponent = exp10 + 1;
-    while (!d.digits.empty() && d.digits.back() == '0')
-        d.digits.pop_back();
+    const ShortestDigits shortest = shortestDigits(value);
+    d.digits.assign(shortest.digits, shortest.count);
+    d.exponent = shortest.exp10 + 1;
     return d;
 }
 
@@ -97,6 +185,31 @@ std::string fractionDigits(const Decimal& d)
     return std::string(-d.exponent, '0') + d.digits;
 }
 
+// ---- rounding from one binary product ----
+
+// Let S be the shortest decimal form of the magnitude v scaled by 10^d, and t the double
+// nearest to v * 10^d (10^d itself is exact). The answer is floor(S + 1/2). S reads back
+// as v, so it lies within half a unit in the last place of v: |S - v*10^d| <= v*10^d * 2^-53;
+// the product's own rounding adds at most t * 2^-53. Hence |S - t| <= t * 2^-52 (plus far
+// less than 2^-60 when v is subnormal), which is below 1/2 while t < 2^50. When t is farther
+// than that from n + 1/2 (n = floor(t)), S lies on the same side of n + 1/2 as t and no other
+// half lies in between, so the answer is n or n + 1 as t says. The margin below is eight
+// times the bound; f - 1/2 is exact for f >= 1/4, and below that it is far from the margin
+// wherever the margin can still be passed.
+std::optional<quint64> roundScaled(double magnitude, int decimals)
+{
+    if (decimals < 0 || decimals > kMaxShortcutDecimals || !(magnitude >= 0))
+        return std::nullopt;
+    const double t = magnitude * kScales[decimals];
+    if (!(t < 0x1p50))
+        return std::nullopt;
+    const quint64 n = static_cast<quint64>(t);
+    const double f = t - static_cast<double>(n);
+    if (std::fabs(f - 0.5) <= t * 0x1p-49 + 0x1p-60)
+        return std::nullopt;
+    return n + (f > 0.5 ? 1 : 0);
+}
+
 // ---- format sections ----
 
 struct Token {
@@ -117,6 +230,11 @@ struct Section {
     int fracPlaceholders = 0;
     int minFrac = 0;
     bool scientific = false;
+    // The usual shape, "#,0.00" or "(#,0.00)": one run of placeholders and point, literal
+    // text only before and after it, at most kMaxShortcutDecimals decimals.
+    bool plain = false;
+    QString prefix;        // plain: the literal text before the run
+    QString suffix;        // plain: the literal text after it
 };
 
 std::vector<QStringView> splitSections(QStringView format)
@@ -138,6 +256,24 @@ std::vector<QStringView> splitSections(QStringView format)
     }
     sections.push_back(format.mid(start));
     return sections;
+}
+
+void findPlainShape(Section& s)
+{
+    if (s.scientific || s.fracPlaceholders > kMaxShortcutDecimals)
+        return;
+    auto isRunPart = [](const Token& t) { return t.kind != Token::Literal; };
+    const auto first = std::find_if(s.tokens.begin(), s.tokens.end(), isRunPart);
+    if (first == s.tokens.end())
+        return;
+    const auto last = std::find_if(s.tokens.rbegin(), s.tokens.rend(), isRunPart).base();
+    if (!std::all_of(first, last, isRunPart))
+        return;
+    s.plain = true;
+    for (auto t = s.tokens.begin(); t != first; ++t)
+        s.prefix += t->text;
+    for (auto t = last; t != s.tokens.end(); ++t)
+        s.suffix += t->text;
 }
 
 Section parseSection(QStringView text)
@@ -196,50 +332,104 @@ Section parseSection(QStringView text)
         }
     }
     s.minInt = firstZero < 0 ? 0 : s.intPlaceholders - firstZero;
+    findPlainShape(s);
     return s;
 }
 
-QString render(const Section& s, const Decimal& value, bool minus)
+// ---- output ----
+
+// Text is built in a local buffer and becomes a QString once: appending QChars to a
+// QString one at a time costs more than everything else a cell needs.
+using TextBuffer = QVarLengthArray<char16_t, 64>;
+
+void appendLatin1(TextBuffer& out, std::string_view text)
+{
+    for (char c : text)
+        out.append(char16_t(c));
+}
+
+void appendUnsigned(TextBuffer& out, quint64 value, int minDigits)
+{
+    char text[20];
+    char* const end = text + sizeof text;
+    char* begin = end;
+    do {
+        *--begin = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (qsizetype pad = minDigits - (end - begin); pad > 0; --pad)
+        out.append(u'0');
+    appendLatin1(out, std::string_view(begin, end - begin));
+}
+
+char16_t* copyText(char16_t* out, const QString& text)
+{
+    if (!text.isEmpty())
+        std::memcpy(out, text.constData(), text.size() * sizeof(char16_t));
+    return out + text.size();
+}
+
+constexpr std::array<char16_t, 200> kDigitPairs = [] {
+    std::array<char16_t, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = char16_t(u'0' + i / 10);
+        pairs[2 * i + 1] = char16_t(u'0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Writes the last `count` digits of value, zeros in front where it has fewer, so that they
+// end at `end`; returns where they start.
+char16_t* putDigitsBefore(char16_t* end, quint64 value, int count)
+{
+    for (; count >= 2; count -= 2, value /= 100) {
+        end -= 2;
+        std::memcpy(end, &kDigitPairs[2 * (value % 100)], 2 * sizeof(char16_t));
+    }
+    if (count > 0)
+        *--end = char16_t(u'0' + value % 10);
+    return end;
+}
+
+// The digits a section prints. integer: as many as the value has, leading zeros not needed
+// (empty below one); fraction: the digits after the point, trailing zeros allowed;
+// exponent: the power of ten a scientific section shows.
+struct Digits {
+    std::string_view integer;
+    std::string_view fraction;
+    int exponent = 0;
+};
+
+// Any section, token by token.
+QString render(const Section& s, Digits digits, bool minus)
 {
     const FormatSettings& fs = formatSettings();
-    std::string intDigits;
-    std::string fracDigits;
-    int shownExponent = 0;
-    if (s.scientific) {
-        const int intCount = std::max(1, s.intPlaceholders);
-        Decimal d = value;
-        roundToDigits(d, intCount + s.fracPlaceholders);
-        shownExponent = d.isZero() ? 0 : d.exponent - intCount;
-        std::string all = d.digits;
-        all.resize(std::max<size_t>(all.size(), intCount + s.fracPlaceholders), '0');
-        intDigits = all.substr(0, intCount);
-        fracDigits = all.substr(intCount, s.fracPlaceholders);
-    } else {
-        intDigits = integerDigits(value);
-        fracDigits = fractionDigits(value);
-        fracDigits.resize(std::min<size_t>(fracDigits.size(), s.fracPlaceholders));
-    }
-    if (static_cast<int>(intDigits.size()) < s.minInt)
-        intDigits.insert(0, s.minInt - intDigits.size(), '0');
-    while (static_cast<int>(fracDigits.size()) > s.minFrac && fracDigits.back() == '0')
-        fracDigits.pop_back();
-    if (static_cast<int>(fracDigits.size()) < s.minFrac)
-        fracDigits.resize(s.minFrac, '0');
+    const char16_t thousandSeparator = fs.thousandSeparator.unicode();
 
-    QString out;
-    out.reserve(int(intDigits.size() + fracDigits.size()) * 2 + 8);
+    const int leadingZeros = std::max(0, s.minInt - static_cast<int>(digits.integer.size()));
+    const int intLength = leadingZeros + static_cast<int>(digits.integer.size());
+    auto intDigit = [&](int j) {
+        return j < leadingZeros ? u'0' : char16_t(digits.integer[j - leadingZeros]);
+    };
+    const std::string_view fraction = digits.fraction.substr(0, s.fracPlaceholders);
+    int fracLength = static_cast<int>(fraction.size());
+    while (fracLength > s.minFrac && fraction[fracLength - 1] == '0')
+        --fracLength;
+    fracLength = std::max(fracLength, s.minFrac);
+    auto fracDigit = [&](int i) { return i < static_cast<int>(fraction.size()) ? char16_t(fraction[i]) : u'0'; };
+
+    TextBuffer out;
     bool signWritten = !minus;
     auto writeSign = [&] {
         if (!signWritten) {
-            out += u'-';
+            out.append(u'-');
             signWritten = true;
         }
     };
-    const int intLength = static_cast<int>(intDigits.size());
     auto writeIntDigit = [&](int j) {
-        out += QChar(u'0' + (intDigits[j] - '0'));
+        out.append(intDigit(j));
         if (s.thousands && j < intLength - 1 && (intLength - 1 - j) % 3 == 0)
-            out += fs.thousandSeparator;
+            out.append(thousandSeparator);
     };
     int intIndex = 0;   // placeholder counters
     int fracIndex = 0;
@@ -268,33 +458,104 @@ QString render(const Section& s, const Decimal& value, bool minus)
                 ++intIndex;
                 intWritten = true;
             } else {
-                if (fracIndex < static_cast<int>(fracDigits.size()))
-                    out += QChar(u'0' + (fracDigits[fracIndex] - '0'));
+                if (fracIndex < fracLength)
+                    out.append(fracDigit(fracIndex));
                 ++fracIndex;
             }
             break;
         case Token::Point:
             writeAllIntDigitsIfNoPlaceholder();
-            if (!fracDigits.empty())
-                out += fs.decimalSeparator;
+            if (fracLength > 0)
+                out.append(fs.decimalSeparator.unicode());
             break;
-        case Token::Exponent: {
+        case Token::Exponent:
             writeAllIntDigitsIfNoPlaceholder();
-            out += t.expChar;
-            if (shownExponent < 0)
-                out += u'-';
+            out.append(t.expChar.unicode());
+            if (digits.exponent < 0)
+                out.append(u'-');
             else if (t.expPlus)
-                out += u'+';
-            out += QString::number(std::abs(shownExponent)).rightJustified(t.expDigits, u'0');
+                out.append(u'+');
+            appendUnsigned(out, std::abs(digits.exponent), t.expDigits);
             break;
-        }
         case Token::Literal:
-            out += t.text;
+            out.append(reinterpret_cast<const char16_t*>(t.text.constData()), t.text.size());
             break;
         }
     }
-    if (!signWritten && (intLength > 0 || !fracDigits.empty()))
-        out.prepend(u'-');
+    if (!signWritten && (intLength > 0 || fracLength > 0))
+        out.insert(out.begin(), u'-');
+    return QString(reinterpret_cast<const QChar*>(out.constData()), out.size());
+}
+
+QString renderDecimal(const Section& s, const Decimal& value, bool minus)
+{
+    if (s.scientific) {
+        const int intCount = std::max(1, s.intPlaceholders);
+        Decimal d = value;
+        roundToDigits(d, intCount + s.fracPlaceholders);
+        std::string all = d.digits;
+        all.resize(std::max<size_t>(all.size(), intCount + s.fracPlaceholders), '0');
+        const std::string_view view(all);
+        return render(s, {view.substr(0, intCount), view.substr(intCount), d.isZero() ? 0 : d.exponent - intCount},
+                      minus);
+    }
+    const std::string integer = integerDigits(value);
+    const std::string fraction = fractionDigits(value);
+    return render(s, {integer, fraction}, minus);
+}
+
+// `scaled` is the value times 10^fracPlaceholders, already rounded; the section has no
+// exponent.
+QString renderScaled(const Section& s, quint64 scaled, bool minus)
+{
+    const int decimals = s.fracPlaceholders;
+    quint64 whole = scaled / kPowersOfTen[decimals];
+    quint64 fraction = scaled % kPowersOfTen[decimals];
+    char integerText[20];
+    char* const integerEnd = integerText + sizeof integerText;
+    char* integerBegin = integerEnd;
+    for (; whole != 0; whole /= 10)
+        *--integerBegin = char('0' + whole % 10);
+    char fractionText[kMaxShortcutDecimals];
+    for (int i = decimals - 1; i >= 0; --i, fraction /= 10)
+        fractionText[i] = char('0' + fraction % 10);
+    return render(s, {std::string_view(integerBegin, integerEnd - integerBegin), std::string_view(fractionText, decimals)},
+                  minus);
+}
+
+// renderScaled for a plain section: the length is known up front, so the digits go
+// straight into the string.
+QString renderPlain(const Section& s, quint64 scaled, bool minus)
+{
+    const FormatSettings& fs = formatSettings();
+    quint64 whole = scaled / kPowersOfTen[s.fracPlaceholders];
+    quint64 fraction = scaled % kPowersOfTen[s.fracPlaceholders];
+    int fracLength = s.fracPlaceholders;
+    for (; fracLength > s.minFrac && fraction % 10 == 0; fraction /= 10)
+        --fracLength;
+    const int intLength = std::max(digitCount(whole), s.minInt);
+    const int separators = s.thousands && intLength > 0 ? (intLength - 1) / 3 : 0;
+    const qsizetype size = s.prefix.size() + (minus ? 1 : 0) + intLength + separators
+        + (fracLength > 0 ? fracLength + 1 : 0) + s.suffix.size();
+
+    QString out(size, Qt::Uninitialized);
+    char16_t* p = copyText(reinterpret_cast<char16_t*>(out.data()), s.prefix);
+    if (minus)
+        *p++ = u'-';
+    p += intLength + separators;
+    char16_t* digit = p;
+    int ungrouped = intLength;
+    for (; separators > 0 && ungrouped > 3; ungrouped -= 3, whole /= 1000) {
+        digit = putDigitsBefore(digit, whole % 1000, 3);
+        *--digit = fs.thousandSeparator.unicode();
+    }
+    putDigitsBefore(digit, whole, ungrouped);
+    if (fracLength > 0) {
+        *p++ = fs.decimalSeparator.unicode();
+        p += fracLength;
+        putDigitsBefore(p, fraction, fracLength);
+    }
+    copyText(p, s.suffix);
     return out;
 }
 
@@ -322,6 +583,8 @@ QString specialText(double value)
     return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 }
 
+// ---- formats ----
+
 // A format split into its sections, parsed once: reports print thousands of values with
 // the same few formats.
 struct ParsedFormat {
@@ -329,83 +592,149 @@ struct ParsedFormat {
     Section positive;
     std::optional<Section> negative;
     std::optional<Section> zero;
+
+    const Section& zeroSection() const { return zero ? *zero : positive; }
 };
+
+bool sameText(const QString& cached, QStringView format)
+{
+    // The caller's buffer may have been rewritten in place since the last call, so even
+    // the same address and length say nothing about the text.
+    return cached.size() == format.size()
+        && std::memcmp(cached.constData(), format.data(), format.size() * sizeof(char16_t)) == 0;
+}
 
 const ParsedFormat& parsed(QStringView format)
 {
-    // A handful of slots, most recently used first.
-    thread_local std::vector<ParsedFormat> cache;
+    // A handful of slots, most recently used first. The entries stay where they were
+    // allocated: moving one to the front moves a pointer.
+    thread_local std::vector<std::unique_ptr<ParsedFormat>> cache;
     for (size_t i = 0; i < cache.size(); ++i) {
-        if (cache[i].text == format) {
+        if (sameText(cache[i]->text, format)) {
             if (i > 0)
                 std::rotate(cache.begin(), cache.begin() + i, cache.begin() + i + 1);
-            return cache.front();
+            return *cache.front();
         }
     }
-    ParsedFormat p;
-    p.text = format.toString();
+    auto p = std::make_unique<ParsedFormat>();
+    p->text = format.toString();
     const std::vector<QStringView> texts = splitSections(format);
-    p.positive = parseSection(texts[0]);
+    p->positive = parseSection(texts[0]);
     if (texts.size() > 1 && !texts[1].isEmpty())
-        p.negative = parseSection(texts[1]);
+        p->negative = parseSection(texts[1]);
     if (texts.size() > 2 && !texts[2].isEmpty())
-        p.zero = parseSection(texts[2]);
+        p->zero = parseSection(texts[2]);
     if (cache.size() >= 16)
         cache.pop_back();
     cache.insert(cache.begin(), std::move(p));
-    return cache.front();
+    return *cache.front();
 }
 
-} // namespace
-
-QString formatFloat(QStringView format, double value)
+// shortcut: round from one binary product where that decides it (nearly always), instead
+// of through the value's decimal digits.
+QString formatWith(QStringView format, double value, bool shortcut)
 {
     if (format.isEmpty())
         return floatToStr(value);
     if (!std::isfinite(value))
         return specialText(value);
     const ParsedFormat& f = parsed(format);
-    Decimal magnitude = toDecimal(value);
-
     const bool negative = value < 0;
     const Section& chosen = negative && f.negative ? *f.negative : f.positive;
+    const bool minus = negative && !f.negative;
+
+    if (shortcut && !chosen.scientific) {
+        if (const auto scaled = roundScaled(std::fabs(value), chosen.fracPlaceholders)) {
+            if (*scaled != 0)
+                return chosen.plain ? renderPlain(chosen, *scaled, minus) : renderScaled(chosen, *scaled, minus);
+            const Section& zero = f.zeroSection();
+            return zero.plain ? renderPlain(zero, 0, false) : render(zero, {}, false);
+        }
+    }
+
+    Decimal magnitude = toDecimal(value);
     if (roundsToZero(chosen, magnitude))
-        return render(f.zero ? *f.zero : f.positive, Decimal{}, false);
+        return render(f.zeroSection(), {}, false);
     if (!chosen.scientific)
         roundToDecimals(magnitude, decimalsFor(chosen));
-    return render(chosen, magnitude, negative && !f.negative);
+    return renderDecimal(chosen, magnitude, minus);
+}
+
+} // namespace
+
+namespace detail {
+
+QString formatFloatExact(QStringView format, double value)
+{
+    return formatWith(format, value, false);
+}
+
+std::optional<quint64> roundedScaled(double magnitude, int decimals)
+{
+    return roundScaled(magnitude, decimals);
+}
+
+} // namespace detail
+
+QString formatFloat(QStringView format, double value)
+{
+    return formatWith(format, value, true);
 }
 
 QString floatToStr(double value)
 {
     if (!std::isfinite(value))
         return specialText(value);
-    const Decimal d = toDecimal(value);
-    if (d.isZero())
+    if (value == 0)
         return QStringLiteral("0");
-    const QChar point = formatSettings().decimalSeparator;
-    QString out;
+    const double magnitude = std::fabs(value);
+    const std::optional<ShortestDigits> quick = shortDecimalDigits(magnitude);
+    const ShortestDigits d = quick ? *quick : shortestDigits(magnitude);
+    const std::string_view digits(d.digits, d.count);
+    const char16_t point = formatSettings().decimalSeparator.unicode();
+
+    // At most a sign, "0.0000" and 17 digits, or 15 digits, a point and 17 more.
+    std::array<char16_t, 40> text;
+    char16_t* p = text.data();
+    auto put = [&p](std::string_view chars) {
+        for (char c : chars)
+            *p++ = char16_t(c);
+    };
     if (value < 0)
-        out += u'-';
-    const int exp10 = d.exponent - 1;
-    if (exp10 >= -4 && exp10 < 15) {
-        const std::string intPart = integerDigits(d);
-        const std::string fracPart = fractionDigits(d);
-        out += intPart.empty() ? QStringLiteral("0") : QString::fromLatin1(intPart);
-        if (!fracPart.empty()) {
-            out += point;
-            out += QString::fromLatin1(fracPart);
+        *p++ = u'-';
+    if (d.exp10 >= -4 && d.exp10 < 15) {
+        if (d.exp10 < 0) {
+            *p++ = u'0';
+            *p++ = point;
+            p = std::fill_n(p, -d.exp10 - 1, u'0');
+            put(digits);
+        } else {
+            const size_t intCount = d.exp10 + 1;
+            put(digits.substr(0, intCount));
+            if (digits.size() < intCount)
+                p = std::fill_n(p, intCount - digits.size(), u'0');
+            if (digits.size() > intCount) {
+                *p++ = point;
+                put(digits.substr(intCount));
+            }
         }
-        return out;
+    } else {
+        put(digits.substr(0, 1));
+        if (digits.size() > 1) {
+            *p++ = point;
+            put(digits.substr(1));
+        }
+        *p++ = u'E';
+        if (d.exp10 < 0)
+            *p++ = u'-';
+        const int exponent = std::abs(d.exp10);
+        if (exponent >= 100)
+            *p++ = char16_t(u'0' + exponent / 100);
+        if (exponent >= 10)
+            *p++ = char16_t(u'0' + exponent / 10 % 10);
+        *p++ = char16_t(u'0' + exponent % 10);
     }
-    out += QChar(u'0' + (d.digits[0] - '0'));
-    if (d.digits.size() > 1) {
-        out += point;
-        out += QString::fromLatin1(d.digits.substr(1));
-    }
-    out += u'E';
-    out += QString::number(exp10);
-    return out;
+    return QString(reinterpret_cast<const QChar*>(text.data()), p - text.data());
 }
 
 std::optional<double> strToFloat(QStringView text)
