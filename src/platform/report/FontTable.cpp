@@ -122,10 +122,24 @@ double FontTable::lineHeight(int id) const { return m_entries.at(id)->lineHeight
 
 double FontTable::width(int id, QStringView text) const
 {
-    const Entry& e = *m_entries.at(id);
-    double sum = 0;
-    for (QChar c : text)
-        sum += e.advance(c.unicode());
+    const Entry& e = *m_entries[size_t(id)];
+    const float* advances = e.advances.data();
+    // Sums in float like the table holds them: a line of text has at most some hundred
+    // glyphs, far from where float sums lose a hundredth of a millimetre. A character not
+    // looked up yet is NaN in the table and makes the sum NaN: then they are looked up and
+    // the sum is made again. Every cell of a report passes through here.
+    auto sumOf = [&] {
+        float sum = 0;
+        for (QChar c : text)
+            sum += advances[c.unicode()];
+        return sum;
+    };
+    float sum = sumOf();
+    if (std::isnan(sum)) [[unlikely]] {
+        for (QChar c : text)
+            e.advance(c.unicode());
+        sum = sumOf();
+    }
     return sum / kUnitsPerMm;
 }
 

@@ -286,7 +286,23 @@ struct ReportEngine::Private {
 
     // ---------------------------------------------------------------- emitting
 
-    QString itemText(const ReportItem& item, const ItemInfo& info, const std::vector<QVariant>& values) const
+    // The text an item prints: a view of a caption or of a text value as it stands (no
+    // copy: most cells of a report are texts), or of `scratch` holding what was made.
+    QStringView itemText(const ReportItem& item, const ItemInfo& info, const std::vector<QVariant>& values,
+                         QString& scratch) const
+    {
+        if (item.type == ItemType::Label)
+            return item.caption;
+        if (item.type == ItemType::DBText) {
+            const QVariant& v = values[info.slot];
+            if (v.typeId() == QMetaType::QString)
+                return *static_cast<const QString*>(v.constData());
+        }
+        scratch = madeText(item, info, values);
+        return scratch;
+    }
+
+    QString madeText(const ReportItem& item, const ItemInfo& info, const std::vector<QVariant>& values) const
     {
         using namespace talix::text;
         switch (item.type) {
@@ -404,6 +420,7 @@ struct ReportEngine::Private {
     {
         const BandInfo& info = infoOf(band);
         auto inSlice = [&](double top) { return top >= from - kEpsilon && top < to - kEpsilon; };
+        QString scratch;
         for (size_t i = 0; i < band.items.size(); ++i) {
             const ReportItem& item = band.items[i];
             if (!item.visible)
@@ -445,7 +462,7 @@ struct ReportEngine::Private {
                 emitImage(item, box);
                 break;
             default:
-                emitText(item, ii, itemText(item, ii, values), box);
+                emitText(item, ii, itemText(item, ii, values, scratch), box);
                 break;
             }
         }
@@ -564,11 +581,12 @@ struct ReportEngine::Private {
     {
         for (Calc& c : calcs) {
             const QVariant& v = current[c.slot];
-            if (!v.isValid() || v.isNull())
+            const bool isDouble = v.typeId() == QMetaType::Double;   // what numbers from a database are
+            if (!isDouble && (!v.isValid() || v.isNull()))
                 continue;
             ++c.count;
             if (c.item->function == CalcFunction::Sum)
-                c.sum += v.toDouble();
+                c.sum += isDouble ? *static_cast<const double*>(v.constData()) : v.toDouble();
         }
     }
 
