@@ -1,5 +1,5 @@
 // Prints what a Shipping-Details-like report costs over 1,000 / 10,000 / 100,000 product
-// lines: reading the rows, laying the pages out (two passes), painting the PDF, the first
+// lines: reading the rows, laying the pages out, painting the PDF, the first
 // page in the viewer, and peak memory. The rows come from a generator that makes each row
 // as it is read (the engine's own costs), then from an SQLite ERP folder through the
 // database engine (what the module sees). Each run is a fresh child process so its peak
@@ -362,8 +362,8 @@ int runOne(int lines, bool fromSqlite)
     const QPixmap shown = viewer.grab();
     const double firstPage = seconds(t);
 
-    // Layout: the two passes without their two reads of the rows.
-    const double layout = std::max(0.0, generate - 2 * read);
+    // Layout: the pass that builds the pages, without its read of the rows.
+    const double layout = std::max(0.0, generate - read);
     const double total = generate + paint;
     std::printf("%8d %-7s %6d %8.3f %8.3f %8.3f %8.3f %8.3f %6.1f%% %8.3f %8.1f %7.0fK\n", lines,
                 fromSqlite ? "sqlite" : "memory", pages, read, generate, layout, paint, total, 100 * layout / total,
@@ -438,11 +438,12 @@ int main(int argc, char** argv)
                 "  rows     memory: made as read, one row at a time; sqlite: an ERP folder through\n"
                 "           talix::db::Query (one-way), the query sorting and summing every run\n"
                 "  read     one pass over the rows, every column\n"
-                "  generate both passes (counting, then display lists), the rows read twice\n"
-                "  layout   generate minus two reads (for sqlite rough: each run of the query differs)\n"
+                "  generate the pages laid out, one pass over the rows (the page count filled in at the end)\n"
+                "  layout   generate minus one read (for sqlite rough: each run of the query differs)\n"
                 "  pdf      painting every page into the PDF file\n"
                 "  total    generate + pdf;  layout%% = layout / total\n"
-                "  viewer   counting pass + first page laid out and painted in the viewer\n"
+                "  viewer   counting pass + first page laid out (from the rows the counting pass kept)\n"
+                "           and painted in the viewer\n"
                 "  rss      peak resident memory of the whole run of that size (MiB)\n\n");
     std::printf("%8s %-7s %6s %8s %8s %8s %8s %8s %7s %8s %8s %8s\n", "lines", "rows", "pages", "read s", "gen s", "layout s",
                 "pdf s", "total s", "layout", "viewer s", "rss MiB", "pdf");

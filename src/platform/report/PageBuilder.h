@@ -13,8 +13,19 @@ public:
     void addText(const QRectF& box, double dx, int font, quint16 color, QStringView text, bool clip);
     void addRect(const QRectF& area, quint16 color);
     void addImage(const QRectF& target, const QRectF& source, int image);
+    // A text whose words are known only later (the page count of a report laid out in one
+    // pass): an empty text item, and its background when it has one, kept in drawing order
+    // and filled in by fillText() once known. Return the item's index in the page.
+    size_t addTextPlaceholder(int font, quint16 color);
+    size_t addRectPlaceholder(quint16 color);
 
     std::shared_ptr<const Page> finish();
+    // The page being built, for filling its placeholders in after finish().
+    std::shared_ptr<Page> page() const { return m_page; }
+
+    // Only while no one else reads the page: before the report holding it is handed out.
+    static void fillText(Page& page, size_t index, const QRectF& box, double dx, QStringView text, bool clip);
+    static void fillRect(Page& page, size_t index, const QRectF& area);
 
 private:
     std::shared_ptr<Page> m_page;

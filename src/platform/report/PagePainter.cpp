@@ -66,7 +66,7 @@ void paint(QPainter& painter, const Page& page, const QRectF& visibleMm)
         }
         case DisplayItem::Text: {
             const float lineHeight = float(fonts.lineHeight(item.font));
-            if (item.y > visibleBottom || item.y + lineHeight < visibleTop)
+            if (item.length == 0 || item.y > visibleBottom || item.y + lineHeight < visibleTop)
                 break;
             const QStringView text = page.textOf(item);
             const QPointF origin(item.x * kUnits, (item.y + fonts.ascent(item.font)) * kUnits);

@@ -82,6 +82,48 @@ void PageBuilder::addRect(const QRectF& area, quint16 color)
     m_page->m_items.push_back(item);
 }
 
+size_t PageBuilder::addTextPlaceholder(int font, quint16 color)
+{
+    DisplayItem item;
+    item.kind = DisplayItem::Text;
+    item.font = quint16(font);
+    item.color = color;
+    m_page->m_items.push_back(item);
+    return m_page->m_items.size() - 1;
+}
+
+size_t PageBuilder::addRectPlaceholder(quint16 color)
+{
+    DisplayItem item;
+    item.kind = DisplayItem::Rect;
+    item.color = color;
+    m_page->m_items.push_back(item);
+    return m_page->m_items.size() - 1;
+}
+
+void PageBuilder::fillText(Page& page, size_t index, const QRectF& box, double dx, QStringView text, bool clip)
+{
+    text = text.left(std::numeric_limits<quint16>::max());
+    DisplayItem& item = page.m_items[index];
+    item.x = float(box.x() + dx);
+    item.y = float(box.y());
+    item.w = float(box.width());
+    item.dx = float(dx);
+    item.text = quint32(page.m_text.size());
+    item.length = quint16(text.size());
+    item.flags = clip ? DisplayItem::Clip : 0;
+    page.m_text.append(text);
+}
+
+void PageBuilder::fillRect(Page& page, size_t index, const QRectF& area)
+{
+    DisplayItem& item = page.m_items[index];
+    item.x = float(area.x());
+    item.y = float(area.y());
+    item.w = float(area.width());
+    item.h = float(area.height());
+}
+
 void PageBuilder::addImage(const QRectF& target, const QRectF& source, int image)
 {
     DisplayItem item;
@@ -129,8 +171,9 @@ void RenderedReport::pull(int pages)
         if (!more) {
             m_engine.reset();
             m_rows.reset();
-            // The counting pass decides the count printed on the pages; a data source that
-            // changed in between would make them disagree, and the pages laid out win.
+            // On the screen the counting pass decided the count printed on the pages; a data
+            // source that changed in between would make them disagree, and the pages laid
+            // out win.
             m_pageCount = int(m_pages.size());
         }
     }

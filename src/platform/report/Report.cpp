@@ -60,23 +60,34 @@ std::shared_ptr<RenderedReport> Report::run(bool lazy)
     auto layout = std::make_shared<const ReportLayout>(m_layout);
     const QDateTime now = QDateTime::currentDateTime();
 
-    // Both passes measure with the same fonts; only the second adds pages.
+    // A counting pass measures with the same fonts as the pass that adds pages.
     auto resources = std::make_shared<PageResources>();
 
-    // Pass one: every break decision, only counting pages. For the screen it also keeps
-    // the rows of the first pages, which are then shown without reading the source again.
+    ReportEngine::Options options;
+    options.now = now;
+    options.cancel = &m_cancel;
     std::unique_ptr<RememberedRows> remembered;
-    if (lazy)
+    if (lazy) {
+        // The viewer shows the page count with the first page: a counting pass first, which
+        // makes every break decision and only counts pages. It keeps the rows of the first
+        // pages, which are then laid out without reading the source again.
         remembered = std::make_unique<RememberedRows>(*m_source, kRememberedRowsMax);
-    ReportEngine counter(layout, remembered ? *remembered : *m_source, resources, {false, 0, now, &m_cancel});
-    counter.start();
-    while (counter.step())
-        if (remembered && counter.pagesStarted() > kRememberedPages)
-            remembered->stop();
-    if (counter.cancelled())
-        return nullptr;
+        ReportEngine::Options counting = options;
+        counting.buildPages = false;
+        ReportEngine counter(layout, *remembered, resources, counting);
+        counter.start();
+        while (counter.step())
+            if (counter.pagesStarted() > kRememberedPages)
+                remembered->stop();
+        if (counter.cancelled())
+            return nullptr;
+        options.pageCount = counter.pagesStarted();
+    } else {
+        // Printer and PDF receive the report complete: one pass over the rows, with the
+        // page count filled in where it is printed once the last page is done.
+        options.pageCountLater = true;
+    }
 
-    ReportEngine::Options options{true, counter.pagesStarted(), now, &m_cancel};
     std::shared_ptr<RenderedReport> report(new RenderedReport());
     report->m_pageCount = options.pageCount;
     report->m_pageSize = QSizeF(layout->page.paperWidth(), layout->page.paperHeight());
@@ -92,7 +103,7 @@ std::shared_ptr<RenderedReport> Report::run(bool lazy)
     if (lazy)
         return report;
 
-    // Pass two, to the end.
+    // The pages, to the end.
     int reported = 0;
     while (report->m_engine) {
         report->pull(report->laidOutPages() + 1);

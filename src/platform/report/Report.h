@@ -41,7 +41,8 @@ public:
     // Called for every page laid out by generate(); may call cancel().
     void setProgress(std::function<void(int page)> handler) { m_progress = std::move(handler); }
 
-    // Runs both passes and lays out every page. Null when cancelled. Throws ReportError.
+    // Lays out every page in one pass over the rows; the page count is filled in where it
+    // is printed once the last page is done. Null when cancelled. Throws ReportError.
     std::shared_ptr<RenderedReport> generate();
     // Runs the counting pass now and lays pages out as the viewer asks for them. The data
     // source must stay open and unmoved while the result is in use.

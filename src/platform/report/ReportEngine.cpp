@@ -9,6 +9,7 @@
 
 #include <QMetaType>
 #include <algorithm>
+#include <optional>
 
 namespace talix::report {
 
@@ -302,6 +303,34 @@ struct ReportEngine::Private {
         return scratch;
     }
 
+    QString systemVariableText(const ReportItem& item, int number) const
+    {
+        using namespace talix::text;
+        switch (item.variable) {
+        case SystemVariable::Date:
+            return item.displayFormat.isEmpty() ? dateToStr(options.now.date())
+                                                : formatDateTime(item.displayFormat, options.now);
+        case SystemVariable::Time:
+            return formatDateTime(item.displayFormat.isEmpty() ? formatSettings().longTimeFormat
+                                                               : item.displayFormat,
+                                  options.now);
+        case SystemVariable::DateTime:
+            return item.displayFormat.isEmpty() ? dateTimeToStr(options.now)
+                                                : formatDateTime(item.displayFormat, options.now);
+        case SystemVariable::PageNumber:
+            return item.displayFormat.isEmpty() ? QString::number(number)
+                                                : formatFloat(item.displayFormat, number);
+        case SystemVariable::PageCount:
+            return item.displayFormat.isEmpty() ? QString::number(options.pageCount)
+                                                : formatFloat(item.displayFormat, options.pageCount);
+        case SystemVariable::PageNofM:
+            return (item.displayFormat.isEmpty() ? QStringLiteral("Page %1 of %2") : item.displayFormat)
+                .arg(number)
+                .arg(options.pageCount);
+        }
+        return {};
+    }
+
     QString madeText(const ReportItem& item, const ItemInfo& info, const std::vector<QVariant>& values) const
     {
         using namespace talix::text;
@@ -318,50 +347,79 @@ struct ReportEngine::Private {
             return item.displayFormat.isEmpty() ? floatToStr(c.sum) : formatFloat(item.displayFormat, c.sum);
         }
         case ItemType::SystemVariable:
-            switch (item.variable) {
-            case SystemVariable::Date:
-                return item.displayFormat.isEmpty() ? dateToStr(options.now.date())
-                                                    : formatDateTime(item.displayFormat, options.now);
-            case SystemVariable::Time:
-                return formatDateTime(item.displayFormat.isEmpty() ? formatSettings().longTimeFormat
-                                                                   : item.displayFormat,
-                                      options.now);
-            case SystemVariable::DateTime:
-                return item.displayFormat.isEmpty() ? dateTimeToStr(options.now)
-                                                    : formatDateTime(item.displayFormat, options.now);
-            case SystemVariable::PageNumber:
-                return item.displayFormat.isEmpty() ? QString::number(pageNumber)
-                                                    : formatFloat(item.displayFormat, pageNumber);
-            case SystemVariable::PageCount:
-                return item.displayFormat.isEmpty() ? QString::number(options.pageCount)
-                                                    : formatFloat(item.displayFormat, options.pageCount);
-            case SystemVariable::PageNofM:
-                return (item.displayFormat.isEmpty() ? QStringLiteral("Page %1 of %2") : item.displayFormat)
-                    .arg(pageNumber)
-                    .arg(options.pageCount);
-            }
-            return {};
+            return systemVariableText(item, pageNumber);
         default:
             return {};
         }
     }
 
+    struct Placement {
+        double dx = 0;
+        bool clip = false;
+        QRectF background;   // of an opaque item
+    };
+
+    // Where a text goes in its box: the same measured width decides alignment, clipping
+    // and the background of an automatically sized item.
+    Placement place(const ReportItem& item, const ItemInfo& info, QStringView text, const QRectF& box) const
+    {
+        const double width = resources->fonts.width(info.font, text);
+        Placement p;
+        if (item.alignment == Alignment::Right)
+            p.dx = box.width() - width;
+        else if (item.alignment == Alignment::Center)
+            p.dx = (box.width() - width) / 2;
+        p.clip = !item.autoSize && width > box.width() + 0.01;
+        p.background = item.autoSize ? QRectF(box.x() + p.dx, box.y(), width, box.height()) : box;
+        return p;
+    }
+
     void emitText(const ReportItem& item, const ItemInfo& info, QStringView text, const QRectF& box,
                   bool background = true)
     {
-        const int font = info.font;
-        const double width = resources->fonts.width(font, text);
-        double dx = 0;
-        if (item.alignment == Alignment::Right)
-            dx = box.width() - width;
-        else if (item.alignment == Alignment::Center)
-            dx = (box.width() - width) / 2;
-        const bool clip = !item.autoSize && width > box.width() + 0.01;
-        if (!item.transparent && background) {
-            const QRectF area = item.autoSize ? QRectF(box.x() + dx, box.y(), width, box.height()) : box;
-            page->addRect(area, info.backColor);
+        const Placement p = place(item, info, text, box);
+        if (!item.transparent && background)
+            page->addRect(p.background, info.backColor);
+        page->addText(box, p.dx, info.font, info.textColor, text, p.clip);
+    }
+
+    static bool printsPageCount(const ReportItem& item)
+    {
+        return item.type == ItemType::SystemVariable
+            && (item.variable == SystemVariable::PageCount || item.variable == SystemVariable::PageNofM);
+    }
+
+    // An item printing the page count, in a run that knows it only at its end.
+    struct LaterText {
+        std::shared_ptr<Page> page;
+        const ReportItem* item;
+        ItemInfo info;
+        QRectF box;
+        int pageNumber;
+        std::optional<size_t> background;
+        size_t text;
+    };
+    std::vector<LaterText> laterTexts;
+
+    void emitLater(const ReportItem& item, const ItemInfo& info, const QRectF& box)
+    {
+        LaterText later{page->page(), &item, info, box, pageNumber, std::nullopt, 0};
+        if (!item.transparent)
+            later.background = page->addRectPlaceholder(info.backColor);
+        later.text = page->addTextPlaceholder(info.font, info.textColor);
+        laterTexts.push_back(std::move(later));
+    }
+
+    void fillLaterTexts()
+    {
+        for (const LaterText& later : laterTexts) {
+            const QString text = systemVariableText(*later.item, later.pageNumber);
+            const Placement p = place(*later.item, later.info, text, later.box);
+            if (later.background)
+                PageBuilder::fillRect(*later.page, *later.background, p.background);
+            PageBuilder::fillText(*later.page, later.text, later.box, p.dx, text, p.clip);
         }
-        page->addText(box, dx, font, info.textColor, text, clip);
+        laterTexts.clear();
     }
 
     void emitLine(const ReportItem& item, const ItemInfo& info, const QRectF& box)
@@ -462,7 +520,10 @@ struct ReportEngine::Private {
                 emitImage(item, box);
                 break;
             default:
-                emitText(item, ii, itemText(item, ii, values, scratch), box);
+                if (options.pageCountLater && printsPageCount(item))
+                    emitLater(item, ii, box);
+                else
+                    emitText(item, ii, itemText(item, ii, values, scratch), box);
                 break;
             }
         }
@@ -640,6 +701,10 @@ struct ReportEngine::Private {
             closeGroups(0);
         printBand(l.summary, previous);
         endPage(previous);
+        if (options.pageCountLater) {
+            options.pageCount = pageNumber;
+            fillLaterTexts();
+        }
         done = true;
     }
 };

@@ -12,12 +12,16 @@ namespace talix::report {
 
 // Lays the rows of a data source out in the bands of a layout, page by page. The same
 // code runs both passes: the counting pass (buildPages off) makes every break decision and
-// only counts pages; the second pass builds display lists with the count printed.
+// only counts pages; the second pass builds display lists with the count printed. A run
+// that needs no page count before its end (print, PDF) is one pass with pageCountLater.
 class ReportEngine {
 public:
     struct Options {
         bool buildPages = true;
         int pageCount = 0;                       // printed by pageCount / pageNofM items
+        // One pass: pageCount is not known yet; the items that print it are filled in
+        // when the last page is done.
+        bool pageCountLater = false;
         QDateTime now;                           // printed by date and time items
         const std::atomic<bool>* cancel = nullptr;
     };

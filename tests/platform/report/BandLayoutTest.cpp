@@ -351,6 +351,43 @@ TEST_F(BandLayoutTest, screenRunShowsItsFirstPagesWithoutReadingTheSourceAgain)
     }
 }
 
+TEST_F(BandLayoutTest, pageCountFilledInAfterOnePassLandsWhereTheCountingPassPutsIt)
+{
+    // Print and PDF lay out in one pass and fill the count in at the end; the viewer counts
+    // first. Both must draw the same: right-aligned and centred counts move with their width,
+    // an automatically sized one carries its background along.
+    for (int i = 0; i < 500; ++i)
+        addOrder(*rows, "A", QStringLiteral("item %1").arg(i), i, 1.0);
+    ReportItem* pages = report->item("varPages");
+    ReportItem* nOfM = report->item("varPage");
+    pages->alignment = Alignment::Right;
+    pages->autoSize = true;
+    pages->transparent = false;
+    nOfM->alignment = Alignment::Center;
+    nOfM->transparent = false;
+    auto onePass = report->generate();
+    auto counted = report->generateForScreen();
+    ASSERT_GT(onePass->pageCount(), 9) << "a two-digit count";
+    ASSERT_EQ(onePass->pageCount(), counted->pageCount());
+    for (int p = 0; p < onePass->pageCount(); ++p) {
+        const auto a = onePass->page(p);
+        const auto b = counted->page(p);
+        ASSERT_EQ(a->items().size(), b->items().size()) << "page " << p + 1;
+        for (size_t i = 0; i < a->items().size(); ++i) {
+            const DisplayItem& x = a->items()[i];
+            const DisplayItem& y = b->items()[i];
+            EXPECT_EQ(x.kind, y.kind);
+            EXPECT_FLOAT_EQ(x.x, y.x) << "page " << p + 1 << " item " << i << " " << b->textOf(y).toString().toStdString();
+            EXPECT_FLOAT_EQ(x.y, y.y);
+            EXPECT_FLOAT_EQ(x.w, y.w);
+            EXPECT_FLOAT_EQ(x.h, y.h);
+            EXPECT_EQ(x.flags, y.flags);
+            EXPECT_EQ(a->textOf(x), b->textOf(y));
+        }
+    }
+    EXPECT_TRUE(findText(placedTexts(*onePass->page(9)), QStringLiteral("page 10/%1").arg(onePass->pageCount())));
+}
+
 TEST_F(BandLayoutTest, pagesAreNotChangedByLaterRuns)
 {
     addOrder(*rows, "A", "Bolt", 1, 1.0);
