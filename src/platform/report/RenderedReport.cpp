@@ -112,6 +112,9 @@ void PageBuilder::fillText(Page& page, size_t index, const QRectF& box, double d
     item.text = quint32(page.m_text.size());
     item.length = quint16(text.size());
     item.flags = clip ? DisplayItem::Clip : 0;
+    // The page's text was cut to size when it was finished: grow it by just this much, as
+    // appending would double it.
+    page.m_text.reserve(page.m_text.size() + text.size());
     page.m_text.append(text);
 }
 
