@@ -23,8 +23,8 @@ namespace {
 
 constexpr int kMaxShortcutDecimals = 15;
 
-constexpr std::array<quint64, kMaxShortcutDecimals + 1> kPowersOfTen = [] {
-    std::array<quint64, kMaxShortcutDecimals + 1> powers{};
+constexpr std::array<quint64, 20> kPowersOfTen = [] {
+    std::array<quint64, 20> powers{};
     quint64 p = 1;
     for (quint64& power : powers) {
         power = p;
@@ -33,7 +33,7 @@ constexpr std::array<quint64, kMaxShortcutDecimals + 1> kPowersOfTen = [] {
     return powers;
 }();
 
-// The same powers as doubles; every one of them is exact.
+// The powers of ten the shortcut scales by, as doubles; every one of them is exact.
 constexpr std::array<double, kMaxShortcutDecimals + 1> kScales = [] {
     std::array<double, kMaxShortcutDecimals + 1> scales{};
     for (size_t i = 0; i < scales.size(); ++i)
@@ -46,7 +46,7 @@ int digitCount(quint64 value)
 {
     // 1233 / 4096 is just above log10(2): a first guess that is exact or one too small.
     const int guess = (std::bit_width(value) * 1233) >> 12;
-    return guess + (guess < kMaxShortcutDecimals + 1 && value >= kPowersOfTen[guess] ? 1 : 0);
+    return guess + (guess < int(kPowersOfTen.size()) && value >= kPowersOfTen[guess] ? 1 : 0);
 }
 
 // ---- shortest digits ----
@@ -190,12 +190,13 @@ std::string fractionDigits(const Decimal& d)
 // Let S be the shortest decimal form of the magnitude v scaled by 10^d, and t the double
 // nearest to v * 10^d (10^d itself is exact). The answer is floor(S + 1/2). S reads back
 // as v, so it lies within half a unit in the last place of v: |S - v*10^d| <= v*10^d * 2^-53;
-// the product's own rounding adds at most t * 2^-53. Hence |S - t| <= t * 2^-52 (plus far
-// less than 2^-60 when v is subnormal), which is below 1/2 while t < 2^50. When t is farther
-// than that from n + 1/2 (n = floor(t)), S lies on the same side of n + 1/2 as t and no other
-// half lies in between, so the answer is n or n + 1 as t says. The margin below is eight
-// times the bound; f - 1/2 is exact for f >= 1/4, and below that it is far from the margin
-// wherever the margin can still be passed.
+// the product's own rounding adds at most t * 2^-53. Hence |S - t| <= t * 2^-52, which is
+// below 1/2 while t < 2^50. When t is farther than that from n + 1/2 (n = floor(t)), S lies
+// on the same side of n + 1/2 as t and no other half lies in between, so the answer is n or
+// n + 1 as t says. The margin below is eight times the bound; f - 1/2 is exact for f >= 1/4,
+// and below that it is far from the margin wherever the margin can still be passed. (For a
+// subnormal v the relative bounds do not hold, but then S and t are both far below 1/2.)
+// From 2^48 up the margin alone refuses everything; the limit keeps the conversion defined.
 std::optional<quint64> roundScaled(double magnitude, int decimals)
 {
     if (decimals < 0 || decimals > kMaxShortcutDecimals || !(magnitude >= 0))
@@ -205,7 +206,7 @@ std::optional<quint64> roundScaled(double magnitude, int decimals)
         return std::nullopt;
     const quint64 n = static_cast<quint64>(t);
     const double f = t - static_cast<double>(n);
-    if (std::fabs(f - 0.5) <= t * 0x1p-49 + 0x1p-60)
+    if (std::fabs(f - 0.5) <= t * 0x1p-49)
         return std::nullopt;
     return n + (f > 0.5 ? 1 : 0);
 }

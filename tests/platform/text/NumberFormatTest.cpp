@@ -70,6 +70,30 @@ const FormatCase kFormatCases[] = {
     {"scientific", "0.00E+00", 12345, '.', ',', "1.23E+04"},
     {"scientific_negative_exponent", "0.0E-0", 0.00012, '.', ',', "1.2E-4"},
     {"empty_format_is_default_text", "", 1234.5, ',', '.', "1234,5"},
+    // Half away from zero on the shortest digits, whatever the binary value lies close to.
+    {"tie_binary_just_below_rounds_up", "0.00", 2.675, '.', ',', "2.68"},
+    {"tie_binary_just_above_rounds_up", "0.00", 8.345, '.', ',', "8.35"},
+    {"tie_exact_in_binary_rounds_up", "0.00", 0.125, '.', ',', "0.13"},
+    {"tie_small_value", "0.00", 0.045, '.', ',', "0.05"},
+    {"tie_below_half_is_not_a_tie", "0.00", 1.0049999999999997, '.', ',', "1.00"},
+    {"tie_half_rounds_away_not_to_even", "0", 2.5, '.', ',', "3"},
+    {"tie_negative_half_rounds_away", "0", -2.5, '.', ',', "-3"},
+    {"tie_negative_in_parentheses", "#,0.00;(#,0.00)", -2.675, '.', ',', "(2.68)"},
+    {"tie_carries_into_next_power_of_ten", "0.00", 9.995, '.', ',', "10.00"},
+    {"tie_carries_into_new_group", "#,0.00", 99999.995, '.', ',', "100,000.00"},
+    {"tie_three_decimals_carry", "#,0.000;(#,0.000)", 999.9995, ',', '.', "1.000,000"},
+    {"tie_grouped_binary_exact", "#,0.00", 1234567.125, '.', ',', "1,234,567.13"},
+    {"tie_half_of_last_decimal_rounds_up", "0.000000", 5e-7, '.', ',', "0.000001"},
+    {"tiny_value_to_zero", "#,0.00", 1e-7, '.', ',', "0.00"},
+    {"tiny_value_kept_with_enough_decimals", "0.0000000", 1e-7, '.', ',', "0.0000001"},
+    {"negative_zero_prints_zero", "#,0.00;(#,0.00)", -0.0, '.', ',', "0.00"},
+    {"negative_rounding_to_zero_uses_zero_section", "0.00;(0.00);'zero'", -0.004, '.', ',', "zero"},
+    {"negative_half_cent_keeps_negative_section", "0.00;(0.00);'zero'", -0.005, '.', ',', "(0.01)"},
+    {"large_with_half_kept_exactly", "#,0.00", 4503599627370495.5, '.', ',', "4,503,599,627,370,495.50"},
+    {"large_rounds_on_its_shortest_digits", "0.00", 1000000000000000.125, '.', ',', "1000000000000000.10"},
+    {"literal_after_digits", "0.00 'kg'", 12.5, ',', '.', "12,50 kg"},
+    {"only_decimal_placeholders", ".00", 0.5, '.', ',', ".50"},
+    {"forced_integer_digits_grouped", "#,000000", 42, '.', ',', "000,042"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FormatFloatTest, testing::ValuesIn(kFormatCases),
@@ -80,6 +104,8 @@ struct DefaultCase {
     double value;
     const char* expected;
 };
+
+void PrintTo(const DefaultCase& c, std::ostream* os) { *os << c.name; }
 
 class FloatToStrTest : public testing::TestWithParam<DefaultCase> {};
 
@@ -102,6 +128,21 @@ const DefaultCase kDefaultCases[] = {
     {"large_goes_exponent", 1e20, "1E20"},
     {"largest_plain", 123456789012345.0, "123456789012345"},
     {"infinity", std::numeric_limits<double>::infinity(), "INF"},
+    {"negative_infinity", -std::numeric_limits<double>::infinity(), "-INF"},
+    {"not_a_number", std::numeric_limits<double>::quiet_NaN(), "NAN"},
+    {"whole_with_trailing_zeros", 1200, "1200"},
+    {"largest_whole_below_exponent_form", 999999999999999.0, "999999999999999"},
+    {"first_whole_in_exponent_form", 1e15, "1E15"},
+    {"whole_beyond_quick_digits", 1125899906842625.0, "1,125899906842625E15"},
+    {"short_decimal", 1234.56, "1234,56"},
+    {"negative_short_decimal", -0.75, "-0,75"},
+    {"many_decimals", 0.1234567891, "0,1234567891"},
+    {"all_seventeen_digits", 123456789.12345678, "123456789,12345678"},
+    {"plain_just_below_one", 0.99999999999999989, "0,9999999999999999"},
+    {"exponent_just_below_plain_range", 0.000099999, "9,9999E-5"},
+    {"exponent_three_digits", 1e-300, "1E-300"},
+    {"largest_double", std::numeric_limits<double>::max(), "1,7976931348623157E308"},
+    {"smallest_subnormal", std::numeric_limits<double>::denorm_min(), "5E-324"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FloatToStrTest, testing::ValuesIn(kDefaultCases),
