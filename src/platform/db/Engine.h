@@ -16,7 +16,8 @@ using ConnectionHandle = std::uintptr_t;
 class Statement;
 
 // A driver's live connection (one server session). Shared by every Database that works
-// through it; closed by the engine when its handle is closed.
+// through it; closed by the engine when its handle is closed. Used by one thread at a time,
+// with its statements: the driver does not lock.
 class TALIXDB_EXPORT Connection {
 public:
     virtual ~Connection() = default;
@@ -40,7 +41,13 @@ public:
     virtual int columnCount() const = 0;
     virtual QString columnName(int i) const = 0;              // as the server names it (upper case for unquoted aliases)
     virtual int columnType(int i) const = 0;                  // a FieldType value
-    virtual QVariant value(int i) const = 0;                  // of the current row
+    // Of the current row, in any order and as often as wanted; null before the first
+    // fetch() and after the last one, unless keepLastRow is on.
+    virtual QVariant value(int i) const = 0;
+    // On: when fetch() finds no more rows, value() goes on reading the row it stood on
+    // (a one-way cursor that stays on its last row). Off by default, as it costs a copy of
+    // the columns not read yet at every fetch().
+    virtual void keepLastRow(bool on) = 0;
 };
 
 namespace engine {

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <map>
+
 namespace talix::db {
 
 using Row = std::vector<QVariant>;
@@ -24,10 +26,12 @@ struct Query::Private {
     std::unique_ptr<Statement> statement;
     std::vector<std::unique_ptr<Field>> fields;
 
-    // Rows fetched so far. In one-way mode only the current row is kept and `base` is the
-    // 0-based number of rows[0]; otherwise base stays 0.
+    // Rows fetched so far, kept in `rows` unless one-way. A one-way query keeps nothing:
+    // its current row is the last one fetched, and its values are read from the statement
+    // when first asked for (local edits of it wait in oneWayEdits, by column).
     std::vector<Row> rows;
-    int base = 0;
+    std::map<int, QVariant> oneWayEdits;
+    int fetched = 0;
     int current = -1;          // 0-based record number, -1 when empty
     bool allFetched = false;
     bool eof = true;
@@ -101,22 +105,18 @@ struct Query::Private {
             allFetched = true;
             return false;
         }
-        rows.push_back(readRow());
-        if (uniDirectional && rows.size() > 1) {
-            rows.erase(rows.begin());
-            ++base;
-        }
+        ++fetched;
+        if (uniDirectional)
+            oneWayEdits.clear();
+        else
+            rows.push_back(readRow());
         return true;
     }
 
-    int fetchedEnd() const { return base + int(rows.size()); }
+    // The 0-based number of the first row still at hand.
+    int base() const { return uniDirectional ? std::max(fetched - 1, 0) : 0; }
 
-    const Row* currentRow() const
-    {
-        if (!active || current < base || current >= fetchedEnd())
-            return nullptr;
-        return &rows[size_t(current - base)];
-    }
+    bool onRow() const { return active && current >= base() && current < fetched; }
 
     // Runs the statement again and stands on its first row (one-way mode going back).
     void restart()
@@ -126,10 +126,16 @@ struct Query::Private {
         } catch (const DatabaseError& e) {
             throw withContext(context("Reopening"), e);
         }
-        rows.clear();
-        base = 0;
-        allFetched = false;
+        forgetRows();
         current = fetchOne() ? 0 : -1;
+    }
+
+    void forgetRows()
+    {
+        rows.clear();
+        oneWayEdits.clear();
+        fetched = 0;
+        allFetched = false;
     }
 
     void notify(void (DataSource::*signal)())
@@ -251,11 +257,10 @@ void Query::open()
         throw DatabaseError(context, QStringLiteral("the statement returns no rows (run it with execSql)"), 0,
                             QString());
 
+    stmt->keepLastRow(d->uniDirectional);   // a one-way query stays on its last row at the end
     d->statement = std::move(stmt);
     d->database = &db;
-    d->rows.clear();
-    d->base = 0;
-    d->allFetched = false;
+    d->forgetRows();
     d->active = true;
     db.registerQuery(this);
     try {
@@ -294,8 +299,7 @@ void Query::close()
     d->active = false;
     d->statement.reset();
     d->fields.clear();
-    d->rows.clear();
-    d->base = 0;
+    d->forgetRows();
     d->current = -1;
     d->eof = d->bof = true;
     if (d->database)
@@ -370,7 +374,7 @@ void Query::first()
         d->misuse(QStringLiteral("cannot move in a closed query"));
     const int before = d->current;
     if (d->current > 0) {
-        if (d->base > 0)
+        if (d->base() > 0)
             d->restart();
         else
             d->current = 0;
@@ -389,7 +393,7 @@ void Query::next()
         d->eof = true;
         return;
     }
-    if (d->current + 1 < d->fetchedEnd() || d->fetchOne()) {
+    if (d->current + 1 < d->fetched || d->fetchOne()) {
         ++d->current;
         d->bof = false;
         d->eof = false;
@@ -422,7 +426,7 @@ void Query::last()
     while (d->fetchOne()) {
     }
     const int before = d->current;
-    d->current = d->fetchedEnd() - 1;
+    d->current = d->fetched - 1;
     d->eof = true;
     d->bof = d->current <= 0;
     if (d->current != before)
@@ -442,11 +446,11 @@ void Query::moveTo(int recNo)
         return;
     const int target = std::max(recNo, 1) - 1;
     const int before = d->current;
-    if (target < d->base)
+    if (target < d->base())
         d->restart();
-    while (d->fetchedEnd() <= target && d->fetchOne()) {
+    while (d->fetched <= target && d->fetchOne()) {
     }
-    d->current = std::min(target, d->fetchedEnd() - 1);
+    d->current = std::min(target, d->fetched - 1);
     d->bof = d->current == 0;
     d->eof = false;
     if (d->current != before)
@@ -493,17 +497,20 @@ void Query::removeDataSource(DataSource* source)
 
 QVariant Query::currentValue(int index) const
 {
-    const Row* row = d->currentRow();
-    if (!row || index < 0 || size_t(index) >= row->size())
+    if (!d->onRow() || index < 0 || index >= d->statement->columnCount())
         return {};
-    return (*row)[size_t(index)];
+    if (!d->uniDirectional)
+        return d->rows[size_t(d->current)][size_t(index)];
+    if (const auto edit = d->oneWayEdits.find(index); edit != d->oneWayEdits.end())
+        return edit->second;
+    return d->statement->value(index);
 }
 
 void Query::setCurrentValue(int index, const QVariant& value)
 {
     if (!d->cachedUpdates)
         d->misuse(QStringLiteral("Cannot modify a read-only dataset"));
-    if (!d->currentRow())
+    if (!d->onRow())
         d->misuse(QStringLiteral("no current row to modify"));
     if (index < 0 || index >= fieldCount())
         d->misuse(QStringLiteral("Field index %1 out of range (%2 fields)").arg(index).arg(fieldCount()));
@@ -521,7 +528,10 @@ void Query::setCurrentValue(int index, const QVariant& value)
     default:
         break;
     }
-    d->rows[size_t(d->current - d->base)][size_t(index)] = stored;
+    if (d->uniDirectional)
+        d->oneWayEdits[index] = stored;
+    else
+        d->rows[size_t(d->current)][size_t(index)] = stored;
     d->notify(&DataSource::dataChanged);
 }
 

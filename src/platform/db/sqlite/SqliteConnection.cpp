@@ -215,9 +215,12 @@ std::shared_ptr<Connection> openConnection(const QStringList& params)
     const QString folder = settings.value(u"SERVER NAME");
     const QString context = QStringLiteral("Opening the database folder '%1'").arg(folder);
 
+    // No mutex: a connection and its statements are used by one thread at a time, and the
+    // serialized mode's locking around every column read cost a sixth of a report's time.
     auto handle = std::make_shared<Handle>();
     const int rc = sqlite3_open_v2(":memory:", &handle->db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK)
         throw DatabaseError(context, handle->db ? errorText(handle->db) : QStringLiteral("out of memory"), rc);
     sqlite3_extended_result_codes(handle->db, 1);

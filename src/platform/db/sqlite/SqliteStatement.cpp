@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <string_view>
 
 namespace talix::db::sqlite {
 
@@ -47,16 +48,9 @@ FieldType typeFromStorage(int storageClass)
     }
 }
 
-QString columnText(sqlite3_stmt* stmt, int i)
+std::string_view bytesOf(const char* data, int size)
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, i));
-}
-
-QByteArray columnBytes(sqlite3_stmt* stmt, int i)
-{
-    const void* blob = sqlite3_column_blob(stmt, i);
-    return QByteArray(static_cast<const char*>(blob), sqlite3_column_bytes(stmt, i));
+    return data ? std::string_view(data, size_t(size)) : std::string_view();
 }
 
 // True when only blanks, comments and semicolons are left.
@@ -279,7 +273,10 @@ void SqliteStatement::describeColumns()
         m_columnNames.append(m_quotedIdentifiers.contains(name) ? name : name.toUpper());
         m_declaredTypes.push_back(typeFromDeclaration(sqlite3_column_decltype(m_cursor, i)));
     }
-    m_lastDates.assign(size_t(count), {});
+    m_values.assign(size_t(count), {});
+    m_valueRow.assign(size_t(count), 0);
+    m_kept.assign(size_t(count), {});
+    m_lastTexts.assign(size_t(count), {});
 }
 
 void SqliteStatement::finalizeCursor()
@@ -290,6 +287,7 @@ void SqliteStatement::finalizeCursor()
     }
     m_rowPending = false;
     m_onRow = false;
+    m_rowKept = false;
     m_done = true;
 }
 
@@ -329,18 +327,50 @@ bool SqliteStatement::fetch()
         m_onRow = true;
         return true;
     }
-    m_onRow = false;
+    if (m_onRow) {
+        if (m_keepLastRow)
+            keepRow();
+        else
+            ++m_row;   // the row is gone; what was read of it must not show through
+        m_onRow = false;
+    }
     if (m_done || !m_cursor)
         return false;
     const int rc = sqlite3_step(m_cursor);
     if (rc == SQLITE_ROW) {
         m_onRow = true;
+        m_rowKept = false;
+        ++m_row;
         return true;
     }
     m_done = true;
     if (rc != SQLITE_DONE)
         fail(rc, false);
     return false;
+}
+
+void SqliteStatement::keepLastRow(bool on)
+{
+    m_keepLastRow = on;
+}
+
+void SqliteStatement::keepRow()
+{
+    m_keptBytes.clear();
+    for (size_t i = 0; i < m_kept.size(); ++i) {
+        if (m_valueRow[i] == m_row)
+            continue;
+        const Cell cell = liveCell(int(i));
+        KeptCell& kept = m_kept[i];
+        kept.storage = cell.storage;
+        kept.integer = cell.integer;
+        kept.real = cell.real;
+        kept.size = cell.size;
+        kept.hasData = cell.data != nullptr;
+        kept.offset = m_keptBytes.size();
+        m_keptBytes.append(bytesOf(cell.data, cell.size));
+    }
+    m_rowKept = true;
 }
 
 int SqliteStatement::columnCount() const
@@ -367,55 +397,124 @@ int SqliteStatement::columnType(int i) const
 
 QVariant SqliteStatement::value(int i) const
 {
-    if (!m_cursor || !m_onRow || i < 0 || i >= columnCount())
+    if (i < 0 || i >= columnCount())
         return {};
+    const size_t c = size_t(i);
+    if (m_valueRow[c] != m_row) {
+        Cell cell;
+        if (m_cursor && m_onRow)
+            cell = liveCell(i);
+        else if (m_rowKept)
+            cell = keptCell(i);
+        else
+            return {};
+        m_values[c] = convert(i, cell);
+        m_valueRow[c] = m_row;
+    }
+    return m_values[c];
+}
+
+SqliteStatement::Cell SqliteStatement::liveCell(int i) const
+{
+    // One look-up of the column, then the value's own accessors: each sqlite3_column_*
+    // call looks the column up again. Reading the unprotected value this way is safe as the
+    // connection is used by one thread at a time.
+    sqlite3_value* value = sqlite3_column_value(m_cursor, i);
+    Cell cell;
     // The storage class must be read before any conversion changes it.
-    const int storage = sqlite3_column_type(m_cursor, i);
-    if (storage == SQLITE_NULL)
+    cell.storage = sqlite3_value_type(value);
+    switch (cell.storage) {
+    case SQLITE_INTEGER:
+        cell.integer = sqlite3_value_int64(value);
+        break;
+    case SQLITE_FLOAT:
+        cell.real = sqlite3_value_double(value);
+        break;
+    case SQLITE_TEXT:
+        cell.data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        cell.size = sqlite3_value_bytes(value);
+        return cell;
+    case SQLITE_BLOB:
+        cell.data = static_cast<const char*>(sqlite3_value_blob(value));
+        cell.size = sqlite3_value_bytes(value);
+        return cell;
+    default:
+        return cell;
+    }
+    // A number in a text or blob column reads as SQLite's own text of it.
+    const FieldType declared = m_declaredTypes[size_t(i)];
+    if (declared == FieldType::String || declared == FieldType::Blob) {
+        cell.data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        cell.size = sqlite3_value_bytes(value);
+    }
+    return cell;
+}
+
+SqliteStatement::Cell SqliteStatement::keptCell(int i) const
+{
+    const KeptCell& kept = m_kept[size_t(i)];
+    Cell cell;
+    cell.storage = kept.storage;
+    cell.integer = kept.integer;
+    cell.real = kept.real;
+    cell.data = kept.hasData ? m_keptBytes.data() + kept.offset : nullptr;
+    cell.size = kept.size;
+    return cell;
+}
+
+QVariant SqliteStatement::convert(int i, const Cell& cell) const
+{
+    if (cell.storage == SQLITE_NULL)
         return {};
     FieldType type = m_declaredTypes[size_t(i)];
     if (type == FieldType::Unknown)
-        type = typeFromStorage(storage);
+        type = typeFromStorage(cell.storage);
+    const auto bytes = [&cell] { return QByteArray(cell.data, cell.size); };
     switch (type) {
     case FieldType::Float:
     case FieldType::Integer:
-        if (storage == SQLITE_INTEGER)
-            return double(sqlite3_column_int64(m_cursor, i));
-        if (storage == SQLITE_FLOAT)
-            return sqlite3_column_double(m_cursor, i);
-        if (storage == SQLITE_BLOB)
-            return columnBytes(m_cursor, i);
-        {
-            const QString text = columnText(m_cursor, i);
-            bool ok = false;
-            const double v = text.trimmed().toDouble(&ok);
-            return ok ? QVariant(v) : QVariant(text);
-        }
     case FieldType::DateTime:
-        if (storage == SQLITE_TEXT) {
-            const QString text = columnText(m_cursor, i);
-            auto& [lastText, lastDate] = m_lastDates[size_t(i)];
-            if (lastDate.isValid() && text == lastText)
-                return lastDate;
-            if (const auto dt = values::dateTimeFromDb(text)) {
-                lastText = text;
-                lastDate = *dt;
-                return *dt;
-            }
-            return text;
-        }
-        if (storage == SQLITE_BLOB)
-            return columnBytes(m_cursor, i);
-        return sqlite3_column_double(m_cursor, i);
+        if (cell.storage == SQLITE_INTEGER)
+            return double(cell.integer);
+        if (cell.storage == SQLITE_FLOAT)
+            return cell.real;
+        if (cell.storage == SQLITE_BLOB)
+            return bytes();
+        return textValue(i, cell, type);
     case FieldType::Blob:
-        return columnBytes(m_cursor, i);
+        return bytes();
     case FieldType::String:
     case FieldType::Unknown:
-        if (storage == SQLITE_BLOB)
-            return columnBytes(m_cursor, i);
-        return columnText(m_cursor, i);
+        if (cell.storage == SQLITE_BLOB)
+            return bytes();
+        return textValue(i, cell, FieldType::String);
     }
     return {};
+}
+
+QVariant SqliteStatement::textValue(int i, const Cell& cell, FieldType type) const
+{
+    const std::string_view bytes = bytesOf(cell.data, cell.size);
+    LastText& last = m_lastTexts[size_t(i)];
+    if (last.valid && std::string_view(last.bytes) == bytes)
+        return last.value;
+
+    const QString text = QString::fromUtf8(cell.data, cell.size);
+    QVariant value;
+    if (type == FieldType::DateTime) {
+        const auto dt = values::dateTimeFromDb(text);
+        value = dt ? QVariant(*dt) : QVariant(text);
+    } else if (type == FieldType::Float || type == FieldType::Integer) {
+        bool ok = false;
+        const double number = text.trimmed().toDouble(&ok);
+        value = ok ? QVariant(number) : QVariant(text);
+    } else {
+        value = text;
+    }
+    last.valid = true;
+    last.bytes.assign(bytes);
+    last.value = value;
+    return value;
 }
 
 } // namespace talix::db::sqlite
