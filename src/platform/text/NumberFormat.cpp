@@ -1,6 +1,7 @@
 #include "NumberFormat.h"
 #include "NumberFormat_p.h"
 
+#include "DecimalDigits_p.h"
 #include "FormatSettings.h"
 
 #include <QVarLengthArray>
@@ -21,195 +22,7 @@ namespace talix::text {
 
 namespace {
 
-constexpr int kMaxShortcutDecimals = 15;
-
-constexpr std::array<quint64, 20> kPowersOfTen = [] {
-    std::array<quint64, 20> powers{};
-    quint64 p = 1;
-    for (quint64& power : powers) {
-        power = p;
-        p *= 10;
-    }
-    return powers;
-}();
-
-// The powers of ten the shortcut scales by, as doubles; every one of them is exact.
-constexpr std::array<double, kMaxShortcutDecimals + 1> kScales = [] {
-    std::array<double, kMaxShortcutDecimals + 1> scales{};
-    for (size_t i = 0; i < scales.size(); ++i)
-        scales[i] = static_cast<double>(kPowersOfTen[i]);
-    return scales;
-}();
-
-// 0 for 0.
-int digitCount(quint64 value)
-{
-    // 1233 / 4096 is just above log10(2): a first guess that is exact or one too small.
-    const int guess = (std::bit_width(value) * 1233) >> 12;
-    return guess + (guess < int(kPowersOfTen.size()) && value >= kPowersOfTen[guess] ? 1 : 0);
-}
-
-// ---- shortest digits ----
-
-// The shortest digits that read back as a positive finite double, without trailing zeros,
-// and the power of ten of the first one: 1234.5 gives "12345" and 3.
-struct ShortestDigits {
-    char digits[24];
-    int count = 0;
-    int exp10 = 0;
-};
-
-ShortestDigits shortestDigits(double magnitude)
-{
-    char text[32];
-    // "1.2345e+03", "5e-07"
-    const char* const end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific).ptr;
-    ShortestDigits d;
-    const char* p = text;
-    for (; *p != 'e'; ++p)
-        if (*p != '.')
-            d.digits[d.count++] = *p;
-    const bool negativeExponent = *++p == '-';
-    int exp10 = 0;
-    for (++p; p != end; ++p)
-        exp10 = exp10 * 10 + (*p - '0');
-    d.exp10 = negativeExponent ? -exp10 : exp10;
-    while (d.count > 0 && d.digits[d.count - 1] == '0')
-        --d.count;
-    return d;
-}
-
-// shortestDigits for the values that have a few decimals, such as amounts and quantities,
-// at a fraction of the cost; nullopt for the others.
-// With t the double nearest to v * 10^d and t < 2^50, a d-decimal number that reads back
-// as v lies within t * 2^-52 of t (see roundScaled), far less than 1/2: it can only be the
-// integer nearest to t, and no other d-decimal number reads back as v. Dividing that
-// integer by 10^d rounds once, exactly as reading its text does, so the test below is the
-// reading test itself. Trying d upwards finds the fewest decimals, which is the fewest digits.
-std::optional<ShortestDigits> shortDecimalDigits(double magnitude)
-{
-    constexpr int kMaxTries = 9;
-    for (int decimals = 0; decimals <= kMaxTries; ++decimals) {
-        const double t = magnitude * kScales[decimals];
-        if (!(t < 0x1p50))
-            return std::nullopt;
-        quint64 n = static_cast<quint64>(t + 0.5);
-        if (static_cast<double>(n) / kScales[decimals] != magnitude)
-            continue;
-        int trailingZeros = 0;
-        for (; n % 10 == 0; n /= 10)
-            ++trailingZeros;
-        ShortestDigits d;
-        d.count = digitCount(n);
-        for (int i = d.count - 1; i >= 0; --i, n /= 10)
-            d.digits[i] = char('0' + n % 10);
-        d.exp10 = d.count + trailingZeros - 1 - decimals;
-        return d;
-    }
-    return std::nullopt;
-}
-
-// ---- exact decimal rounding ----
-
-// A non-negative decimal number: 0.d1 d2 d3 ... x 10^exponent, no trailing zeros in
-// digits; zero has no digits.
-struct Decimal {
-    std::string digits;
-    int exponent = 0;
-    bool isZero() const { return digits.empty(); }
-};
-
-Decimal toDecimal(double value)
-{
-    Decimal d;
-    value = std::fabs(value);
-    if (value == 0)
-        return d;
-    const ShortestDigits shortest = shortestDigits(value);
-    d.digits.assign(shortest.digits, shortest.count);
-    d.exponent = shortest.exp10 + 1;
-    return d;
-}
-
-// Keeps `keep` leading digits, rounding half away from zero; keep may be zero or negative
-// (everything is below the last kept position).
-void roundToDigits(Decimal& d, int keep)
-{
-    if (keep >= static_cast<int>(d.digits.size()))
-        return;
-    const bool up = keep >= 0 && d.digits[keep] >= '5';
-    d.digits.resize(std::max(keep, 0));
-    if (up) {
-        int i = keep - 1;
-        while (i >= 0 && d.digits[i] == '9') {
-            d.digits[i] = '0';
-            --i;
-        }
-        if (i >= 0) {
-            ++d.digits[i];
-        } else {
-            d.digits.insert(d.digits.begin(), '1');
-            ++d.exponent;
-            d.digits.resize(std::max(keep, 0) + 1);
-        }
-    }
-    while (!d.digits.empty() && d.digits.back() == '0')
-        d.digits.pop_back();
-    if (d.digits.empty())
-        d.exponent = 0;
-}
-
-void roundToDecimals(Decimal& d, int decimals)
-{
-    if (!d.isZero())
-        roundToDigits(d, d.exponent + decimals);
-}
-
-std::string integerDigits(const Decimal& d)
-{
-    if (d.exponent <= 0)
-        return {};
-    std::string out = d.digits.substr(0, std::min<size_t>(d.exponent, d.digits.size()));
-    out.resize(d.exponent, '0');
-    return out;
-}
-
-std::string fractionDigits(const Decimal& d)
-{
-    if (d.isZero())
-        return {};
-    if (d.exponent >= static_cast<int>(d.digits.size()))
-        return {};
-    if (d.exponent >= 0)
-        return d.digits.substr(d.exponent);
-    return std::string(-d.exponent, '0') + d.digits;
-}
-
-// ---- rounding from one binary product ----
-
-// Let S be the shortest decimal form of the magnitude v scaled by 10^d, and t the double
-// nearest to v * 10^d (10^d itself is exact). The answer is floor(S + 1/2). S reads back
-// as v, so it lies within half a unit in the last place of v: |S - v*10^d| <= v*10^d * 2^-53;
-// the product's own rounding adds at most t * 2^-53. Hence |S - t| <= t * 2^-52, which is
-// below 1/2 while t < 2^50. When t is farther than that from n + 1/2 (n = floor(t)), S lies
-// on the same side of n + 1/2 as t and no other half lies in between, so the answer is n or
-// n + 1 as t says. The margin below is eight times the bound; f - 1/2 is exact for f >= 1/4,
-// and below that it is far from the margin wherever the margin can still be passed. (For a
-// subnormal v the relative bounds do not hold, but then S and t are both far below 1/2.)
-// From 2^48 up the margin alone refuses everything; the limit keeps the conversion defined.
-std::optional<quint64> roundScaled(double magnitude, int decimals)
-{
-    if (decimals < 0 || decimals > kMaxShortcutDecimals || !(magnitude >= 0))
-        return std::nullopt;
-    const double t = magnitude * kScales[decimals];
-    if (!(t < 0x1p50))
-        return std::nullopt;
-    const quint64 n = static_cast<quint64>(t);
-    const double f = t - static_cast<double>(n);
-    if (std::fabs(f - 0.5) <= t * 0x1p-49)
-        return std::nullopt;
-    return n + (f > 0.5 ? 1 : 0);
-}
+using namespace detail;
 
 // ---- format sections ----
 
@@ -668,11 +481,6 @@ namespace detail {
 QString formatFloatExact(QStringView format, double value)
 {
     return formatWith(format, value, false);
-}
-
-std::optional<quint64> roundedScaled(double magnitude, int decimals)
-{
-    return roundScaled(magnitude, decimals);
 }
 
 } // namespace detail

@@ -5,6 +5,7 @@
 #include "SettingsGuard.h"
 
 #include "text/NumberFormat.h"
+#include "text/DecimalDigits_p.h"
 #include "text/NumberFormat_p.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +131,7 @@ TEST(ScaledRounding, decidesExactlyAsTheShortestDigitsRound)
         for (double v : spreadMagnitudes(random, 300))
             values.push_back(v);
         for (double v : values) {
-            const auto shortcut = detail::roundedScaled(v, decimals);
+            const auto shortcut = detail::roundScaled(v, decimals);
             if (!shortcut)
                 continue;
             ++decided;
@@ -155,21 +156,21 @@ TEST(ScaledRounding, decidesOrdinaryAmounts)
         const double product = double(random() % 5000) * (double(random() % 100000) / 100);
         const double share = double(random() % 100000000) / 7;
         for (double v : {cents, product, share})
-            decided += detail::roundedScaled(v, 2).has_value() ? 1 : 0;
+            decided += detail::roundScaled(v, 2).has_value() ? 1 : 0;
     }
     EXPECT_GE(decided, 3 * kCount * 99 / 100);
 }
 
 TEST(ScaledRounding, refusesWhatItCannotDecide)
 {
-    EXPECT_EQ(detail::roundedScaled(0.125, 2), std::nullopt) << "an exact binary half";
-    EXPECT_EQ(detail::roundedScaled(2.675, 2), std::nullopt) << "a decimal half just below in binary";
-    EXPECT_EQ(detail::roundedScaled(1e15, 2), std::nullopt) << "too large";
-    EXPECT_EQ(detail::roundedScaled(1.0, 16), std::nullopt) << "too many decimals";
-    EXPECT_EQ(detail::roundedScaled(-1.0, 2), std::nullopt) << "not a magnitude";
-    EXPECT_EQ(detail::roundedScaled(std::numeric_limits<double>::quiet_NaN(), 2), std::nullopt);
-    EXPECT_EQ(detail::roundedScaled(1234.5678, 2), 123457u);
-    EXPECT_EQ(detail::roundedScaled(0.0, 2), 0u);
+    EXPECT_EQ(detail::roundScaled(0.125, 2), std::nullopt) << "an exact binary half";
+    EXPECT_EQ(detail::roundScaled(2.675, 2), std::nullopt) << "a decimal half just below in binary";
+    EXPECT_EQ(detail::roundScaled(1e15, 2), std::nullopt) << "too large";
+    EXPECT_EQ(detail::roundScaled(1.0, 16), std::nullopt) << "too many decimals";
+    EXPECT_EQ(detail::roundScaled(-1.0, 2), std::nullopt) << "not a magnitude";
+    EXPECT_EQ(detail::roundScaled(std::numeric_limits<double>::quiet_NaN(), 2), std::nullopt);
+    EXPECT_EQ(detail::roundScaled(1234.5678, 2), 123457u);
+    EXPECT_EQ(detail::roundScaled(0.0, 2), 0u);
 }
 
 // Every shape of section the formats of reports and grids use, and the odd ones.
