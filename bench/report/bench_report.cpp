@@ -183,14 +183,14 @@ void buildData(const QString& file, int lines)
     sqlite3* db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
     exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;"
-             "CREATE TABLE company (id NUMBER, name VARCHAR2(80));"
-             "CREATE TABLE customer (id NUMBER, name VARCHAR2(80), country VARCHAR2(40));"
-             "CREATE TABLE invoice (id NUMBER, company_id NUMBER, customer_id NUMBER, numero VARCHAR2(20),"
+             "CREATE TABLE company (id NUMBER PRIMARY KEY, name VARCHAR2(80));"
+             "CREATE TABLE customer (id NUMBER PRIMARY KEY, name VARCHAR2(80), country VARCHAR2(40));"
+             "CREATE TABLE invoice (id NUMBER PRIMARY KEY, company_id NUMBER, customer_id NUMBER, numero VARCHAR2(20),"
              " currency VARCHAR2(5), port VARCHAR2(40), vessel VARCHAR2(40), contract VARCHAR2(40), marks VARCHAR2(80),"
              " etd DATE, eta DATE, deadline DATE);"
-             "CREATE TABLE container (id NUMBER, invoice_id NUMBER, numero VARCHAR2(20));"
-             "CREATE TABLE product (id NUMBER, code VARCHAR2(20), description VARCHAR2(120));"
-             "CREATE TABLE invoice_line (id NUMBER, invoice_id NUMBER, container_id NUMBER, product_id NUMBER,"
+             "CREATE TABLE container (id NUMBER PRIMARY KEY, invoice_id NUMBER, numero VARCHAR2(20));"
+             "CREATE TABLE product (id NUMBER PRIMARY KEY, code VARCHAR2(20), description VARCHAR2(120));"
+             "CREATE TABLE invoice_line (id NUMBER PRIMARY KEY, invoice_id NUMBER, container_id NUMBER, product_id NUMBER,"
              " cartons NUMBER, net_weight NUMBER, gross_weight NUMBER, unit_price NUMBER, total NUMBER);"
              "CREATE INDEX invoice_line_invoice ON invoice_line (invoice_id, container_id);"
              "INSERT INTO company VALUES (1, 'Comercial Exportadora Sul Ltda.');"
@@ -273,6 +273,28 @@ const QStringList kSql = {
 
 double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
 
+// The floor under any report over this query: SQLite alone running it (nvl is SQLite's
+// ifnull) and stepping through every row without reading a value.
+double queryFloor(const QString& folder)
+{
+    QString sql = kSql.join(u'\n');
+    sql.replace(QStringLiteral("nvl("), QStringLiteral("ifnull("));
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    const QByteArray attach = QStringLiteral("ATTACH '%1/ship.db' AS ship").arg(folder).toUtf8();
+    exec(db, attach.constData());
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(stmt);
+    const double elapsed = seconds(t);
+    sqlite3_close(db);
+    return elapsed;
+}
+
 double peakRssMiB()
 {
     rusage usage{};
@@ -311,8 +333,10 @@ int runOne(int lines, bool fromSqlite)
     std::unique_ptr<db::Database> database;
     std::unique_ptr<db::Query> query;
     std::unique_ptr<report::DataSource> rows;
+    double floor = 0;
     if (fromSqlite) {
         buildData(dir.filePath(QStringLiteral("ship.db")), lines);
+        floor = queryFloor(dir.path());
         database = std::make_unique<db::Database>();
         database->setDatabaseName(QStringLiteral("Data_Base"));
         database->setParams({QStringLiteral("SERVER NAME=") + dir.path()});
@@ -362,12 +386,14 @@ int runOne(int lines, bool fromSqlite)
     const QPixmap shown = viewer.grab();
     const double firstPage = seconds(t);
 
-    // Layout: the pass that builds the pages, without its read of the rows.
-    const double layout = std::max(0.0, generate - read);
+    // Layout: the pass that builds the pages, without its read of the rows (and for
+    // sqlite without running the query again: the read above starts on an open query).
+    const double layout = std::max(0.0, generate - read - floor);
     const double total = generate + paint;
-    std::printf("%8d %-7s %6d %8.3f %8.3f %8.3f %8.3f %8.3f %6.1f%% %8.3f %8.1f %7.0fK\n", lines,
+    std::printf("%8d %-7s %6d %8.3f %8.3f %8.3f %8.3f %8.3f %6.1f%% %8.3f %8.1f %7.0fK %8s\n", lines,
                 fromSqlite ? "sqlite" : "memory", pages, read, generate, layout, paint, total, 100 * layout / total,
-                firstPage, peakRssMiB(), pdfBytes / 1024.0);
+                firstPage, peakRssMiB(), pdfBytes / 1024.0,
+                fromSqlite ? qPrintable(QString::number(floor, 'f', 3)) : "");
     std::fflush(stdout);
     return cells > 0 && !shown.isNull() ? 0 : 1;
 }
@@ -439,14 +465,17 @@ int main(int argc, char** argv)
                 "           talix::db::Query (one-way), the query sorting and summing every run\n"
                 "  read     one pass over the rows, every column\n"
                 "  generate the pages laid out, one pass over the rows (the page count filled in at the end)\n"
-                "  layout   generate minus one read (for sqlite rough: each run of the query differs)\n"
+                "  layout   generate minus one read (sqlite: also minus the floor, as the run starts the\n"
+                "           query again; rough, as each run of the query differs)\n"
                 "  pdf      painting every page into the PDF file\n"
                 "  total    generate + pdf;  layout%% = layout / total\n"
                 "  viewer   counting pass + first page laid out (from the rows the counting pass kept)\n"
                 "           and painted in the viewer\n"
-                "  rss      peak resident memory of the whole run of that size (MiB)\n\n");
-    std::printf("%8s %-7s %6s %8s %8s %8s %8s %8s %7s %8s %8s %8s\n", "lines", "rows", "pages", "read s", "gen s", "layout s",
-                "pdf s", "total s", "layout", "viewer s", "rss MiB", "pdf");
+                "  rss      peak resident memory of the whole run of that size (MiB)\n"
+                "  floor    sqlite: SQLite alone running the query and stepping through its rows,\n"
+                "           nothing read: what any report (and its counting pass) pays first\n\n");
+    std::printf("%8s %-7s %6s %8s %8s %8s %8s %8s %7s %8s %8s %8s %8s\n", "lines", "rows", "pages", "read s", "gen s",
+                "layout s", "pdf s", "total s", "layout", "viewer s", "rss MiB", "pdf", "floor s");
     std::fflush(stdout);
     QTemporaryDir work;
     for (int lines : sizes) {
