@@ -337,8 +337,8 @@ QString renderScaled(const Section& s, quint64 scaled, bool minus)
 }
 
 // renderScaled for a plain section: the length is known up front, so the digits go
-// straight into the string.
-QString renderPlain(const Section& s, quint64 scaled, bool minus)
+// straight into the string, after what `out` holds already.
+void appendPlain(QString& out, const Section& s, quint64 scaled, bool minus)
 {
     const FormatSettings& fs = formatSettings();
     quint64 whole = scaled / kPowersOfTen[s.fracPlaceholders];
@@ -351,8 +351,9 @@ QString renderPlain(const Section& s, quint64 scaled, bool minus)
     const qsizetype size = s.prefix.size() + (minus ? 1 : 0) + intLength + separators
         + (fracLength > 0 ? fracLength + 1 : 0) + s.suffix.size();
 
-    QString out(size, Qt::Uninitialized);
-    char16_t* p = copyText(reinterpret_cast<char16_t*>(out.data()), s.prefix);
+    const qsizetype at = out.size();
+    out.resize(at + size);
+    char16_t* p = copyText(reinterpret_cast<char16_t*>(out.data()) + at, s.prefix);
     if (minus)
         *p++ = u'-';
     p += intLength + separators;
@@ -369,7 +370,6 @@ QString renderPlain(const Section& s, quint64 scaled, bool minus)
         putDigitsBefore(p, fraction, fracLength);
     }
     copyText(p, s.suffix);
-    return out;
 }
 
 int decimalsFor(const Section& s)
@@ -444,13 +444,17 @@ const ParsedFormat& parsed(QStringView format)
 }
 
 // shortcut: round from one binary product where that decides it (nearly always), instead
-// of through the value's decimal digits.
-QString formatWith(QStringView format, double value, bool shortcut)
+// of through the value's decimal digits. Appends to out.
+void formatTo(QString& out, QStringView format, double value, bool shortcut)
 {
-    if (format.isEmpty())
-        return floatToStr(value);
-    if (!std::isfinite(value))
-        return specialText(value);
+    if (format.isEmpty()) {
+        out += floatToStr(value);
+        return;
+    }
+    if (!std::isfinite(value)) {
+        out += specialText(value);
+        return;
+    }
     const ParsedFormat& f = parsed(format);
     const bool negative = value < 0;
     const Section& chosen = negative && f.negative ? *f.negative : f.positive;
@@ -458,19 +462,30 @@ QString formatWith(QStringView format, double value, bool shortcut)
 
     if (shortcut && !chosen.scientific) {
         if (const auto scaled = roundScaled(std::fabs(value), chosen.fracPlaceholders)) {
-            if (*scaled != 0)
-                return chosen.plain ? renderPlain(chosen, *scaled, minus) : renderScaled(chosen, *scaled, minus);
-            const Section& zero = f.zeroSection();
-            return zero.plain ? renderPlain(zero, 0, false) : render(zero, {}, false);
+            const Section& section = *scaled != 0 ? chosen : f.zeroSection();
+            if (section.plain)
+                appendPlain(out, section, *scaled, *scaled != 0 && minus);
+            else
+                out += *scaled != 0 ? renderScaled(section, *scaled, minus) : render(section, {}, false);
+            return;
         }
     }
 
     Decimal magnitude = toDecimal(value);
-    if (roundsToZero(chosen, magnitude))
-        return render(f.zeroSection(), {}, false);
+    if (roundsToZero(chosen, magnitude)) {
+        out += render(f.zeroSection(), {}, false);
+        return;
+    }
     if (!chosen.scientific)
         roundToDecimals(magnitude, decimalsFor(chosen));
-    return renderDecimal(chosen, magnitude, minus);
+    out += renderDecimal(chosen, magnitude, minus);
+}
+
+QString formatWith(QStringView format, double value, bool shortcut)
+{
+    QString out;
+    formatTo(out, format, value, shortcut);
+    return out;
 }
 
 } // namespace
@@ -487,6 +502,11 @@ QString formatFloatExact(QStringView format, double value)
 QString formatFloat(QStringView format, double value)
 {
     return formatWith(format, value, true);
+}
+
+void appendFormatFloat(QString& out, QStringView format, double value)
+{
+    formatTo(out, format, value, true);
 }
 
 QString floatToStr(double value)

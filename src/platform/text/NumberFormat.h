@@ -19,6 +19,9 @@ namespace talix::text {
 // Rounding is half away from zero on the shortest decimal form of the value, so
 // 1.005 with two decimals prints 1.01. An empty format prints floatToStr(value).
 TALIXTEXT_EXPORT QString formatFloat(QStringView format, double value);
+// The same text appended to `out`: for callers that gather many values in one buffer
+// (a report page), without a string of its own for each.
+TALIXTEXT_EXPORT void appendFormatFloat(QString& out, QStringView format, double value);
 
 // The default text of a number: the shortest digits that read back as the same double,
 // with the decimal separator of the settings ("12", "1234,5"); exponent form ("1E20",

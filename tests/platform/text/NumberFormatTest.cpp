@@ -32,6 +32,16 @@ TEST_P(FormatFloatTest, printsExpectedText)
         << "format " << c.format << " value " << c.value;
 }
 
+TEST_P(FormatFloatTest, appendsTheSameTextAfterWhatIsThere)
+{
+    const FormatCase& c = GetParam();
+    SettingsGuard guard(QChar(c.decimal), QChar(c.thousand));
+    QString page = QStringLiteral("Pag.: 1 ");
+    appendFormatFloat(page, QString::fromUtf8(c.format), c.value);
+    EXPECT_EQ(page.toStdString(), std::string("Pag.: 1 ") + c.expected)
+        << "format " << c.format << " value " << c.value;
+}
+
 const FormatCase kFormatCases[] = {
     {"money_positive_comma_decimal", "#,0.00;(#,0.00)", 1234.5, ',', '.', "1.234,50"},
     {"money_negative_in_parentheses", "#,0.00;(#,0.00)", -1234.5, ',', '.', "(1.234,50)"},
