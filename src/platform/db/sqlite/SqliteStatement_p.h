@@ -90,7 +90,8 @@ private:
 
     // Columns become QVariants when first read, once per row: a report reads a few columns
     // of each row in one pass and most of them in another. m_values[i] belongs to the
-    // current row when m_valueRow[i] equals m_row, which changes whenever the row does.
+    // current row when m_valueRow[i] equals m_row, which moves on with every step; 0 marks
+    // a column not read since the cursor was made.
     mutable std::vector<QVariant> m_values;
     mutable std::vector<quint64> m_valueRow;
     quint64 m_row = 1;
