@@ -13,6 +13,10 @@ public:
     void addText(const QRectF& box, double dx, int font, quint16 color, QStringView text, bool clip);
     void addRect(const QRectF& area, quint16 color);
     void addImage(const QRectF& target, const QRectF& source, int image);
+    // For text made in place: append to textBuffer(), then addBufferedText() with where
+    // it starts; the text runs to the buffer's end.
+    QString& textBuffer() { return m_page->m_text; }
+    void addBufferedText(const QRectF& box, double dx, int font, quint16 color, qsizetype start, bool clip);
     // A text whose words are known only later (the page count of a report laid out in one
     // pass): an empty text item, and its background when it has one, kept in drawing order
     // and filled in by fillText() once known. Return the item's index in the page.

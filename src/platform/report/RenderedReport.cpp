@@ -82,6 +82,27 @@ void PageBuilder::addRect(const QRectF& area, quint16 color)
     m_page->m_items.push_back(item);
 }
 
+void PageBuilder::addBufferedText(const QRectF& box, double dx, int font, quint16 color, qsizetype start, bool clip)
+{
+    QString& text = m_page->m_text;
+    const qsizetype length = std::min<qsizetype>(text.size() - start, std::numeric_limits<quint16>::max());
+    text.truncate(start + length);
+    if (length <= 0)
+        return;
+    DisplayItem item;
+    item.kind = DisplayItem::Text;
+    item.x = float(box.x() + dx);
+    item.y = float(box.y());
+    item.w = float(box.width());
+    item.dx = float(dx);
+    item.text = quint32(start);
+    item.length = quint16(length);
+    item.font = quint16(font);
+    item.color = color;
+    item.flags = clip ? DisplayItem::Clip : 0;
+    m_page->m_items.push_back(item);
+}
+
 size_t PageBuilder::addTextPlaceholder(int font, quint16 color)
 {
     DisplayItem item;

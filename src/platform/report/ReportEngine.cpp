@@ -383,6 +383,36 @@ struct ReportEngine::Private {
         page->addText(box, p.dx, info.font, info.textColor, text, p.clip);
     }
 
+    // The number an item prints with its display format, when it prints one: most cells of
+    // a report's lines and totals.
+    std::optional<double> formattedNumber(const ReportItem& item, const ItemInfo& info,
+                                          const std::vector<QVariant>& values) const
+    {
+        if (item.displayFormat.isEmpty())
+            return std::nullopt;
+        if (item.type == ItemType::DBText) {
+            const QVariant& v = values[info.slot];
+            if (v.typeId() == QMetaType::Double)
+                return *static_cast<const double*>(v.constData());
+        } else if (item.type == ItemType::DBCalc) {
+            const Calc& c = calcs[info.calc];
+            return c.item->function == CalcFunction::Count ? double(c.count) : c.sum;
+        }
+        return std::nullopt;
+    }
+
+    // Formatted straight into the page's text, measured there and placed.
+    void emitNumber(const ReportItem& item, const ItemInfo& info, double number, const QRectF& box)
+    {
+        QString& buffer = page->textBuffer();
+        const qsizetype start = buffer.size();
+        text::appendFormatFloat(buffer, item.displayFormat, number);
+        const Placement p = place(item, info, QStringView(buffer).mid(start), box);
+        if (!item.transparent)
+            page->addRect(p.background, info.backColor);
+        page->addBufferedText(box, p.dx, info.font, info.textColor, start, p.clip);
+    }
+
     static bool printsPageCount(const ReportItem& item)
     {
         return item.type == ItemType::SystemVariable
@@ -522,6 +552,8 @@ struct ReportEngine::Private {
             default:
                 if (options.pageCountLater && printsPageCount(item))
                     emitLater(item, ii, box);
+                else if (const auto number = formattedNumber(item, ii, values))
+                    emitNumber(item, ii, *number, box);
                 else
                     emitText(item, ii, itemText(item, ii, values, scratch), box);
                 break;
