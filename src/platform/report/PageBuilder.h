@@ -15,7 +15,7 @@ public:
     void addImage(const QRectF& target, const QRectF& source, int image);
     // For text made in place: append to textBuffer(), then addBufferedText() with where
     // it starts; the text runs to the buffer's end.
-    QString& textBuffer() { return m_page->m_text; }
+    QString& textBuffer() { return m_text; }
     void addBufferedText(const QRectF& box, double dx, int font, quint16 color, qsizetype start, bool clip);
     // A text whose words are known only later (the page count of a report laid out in one
     // pass): an empty text item, and its background when it has one, kept in drawing order
@@ -34,6 +34,8 @@ public:
 private:
     std::shared_ptr<Page> m_page;
     std::shared_ptr<PageResources> m_resources;
+    std::vector<DisplayItem>& m_items;   // the resources' building buffers
+    QString& m_text;
 };
 
 } // namespace talix::report

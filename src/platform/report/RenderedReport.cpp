@@ -1,10 +1,13 @@
 #include "RenderedReport.h"
 
 #include "DataSource.h"
+#include "PageArena_p.h"
 #include "PageBuilder.h"
 #include "ReportEngine.h"
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace talix::report {
 
@@ -17,6 +20,13 @@ int PageResources::internImage(const QImage& image)
     imageIds.insert(image.cacheKey(), id);
     return id;
 }
+
+PageResources::PageResources()
+    : arena(std::make_unique<PageArena>())
+{
+}
+
+PageResources::~PageResources() = default;
 
 quint16 PageResources::internColor(QRgb color)
 {
@@ -31,7 +41,7 @@ quint16 PageResources::internColor(QRgb color)
 QStringList Page::texts() const
 {
     QStringList out;
-    for (const DisplayItem& item : m_items)
+    for (const DisplayItem& item : items())
         if (item.kind == DisplayItem::Text)
             out << textOf(item).toString();
     return out;
@@ -40,34 +50,21 @@ QStringList Page::texts() const
 PageBuilder::PageBuilder(int number, QSizeF sizeMm, std::shared_ptr<PageResources> resources)
     : m_page(std::make_shared<Page>())
     , m_resources(std::move(resources))
+    , m_items(m_resources->buildingItems)
+    , m_text(m_resources->buildingText)
 {
     m_page->m_number = number;
     m_page->m_size = sizeMm;
     m_page->m_resources = m_resources;
-    // Pages of a report look alike: room for what the previous page held, so that
-    // appending rarely copies and finish() rarely has much to give back.
-    m_page->m_items.reserve(m_resources->typicalItems);
-    m_page->m_text.reserve(m_resources->typicalText);
+    m_items.clear();
+    m_text.resize(0);   // keeps the room of the pages before
 }
 
 void PageBuilder::addText(const QRectF& box, double dx, int font, quint16 color, QStringView text, bool clip)
 {
-    if (text.isEmpty())
-        return;
-    text = text.left(std::numeric_limits<quint16>::max());
-    DisplayItem item;
-    item.kind = DisplayItem::Text;
-    item.x = float(box.x() + dx);
-    item.y = float(box.y());
-    item.w = float(box.width());
-    item.dx = float(dx);
-    item.text = quint32(m_page->m_text.size());
-    item.length = quint16(text.size());
-    item.font = quint16(font);
-    item.color = color;
-    item.flags = clip ? DisplayItem::Clip : 0;
-    m_page->m_text.append(text);
-    m_page->m_items.push_back(item);
+    const qsizetype start = m_text.size();
+    m_text.append(text);
+    addBufferedText(box, dx, font, color, start, clip);
 }
 
 void PageBuilder::addRect(const QRectF& area, quint16 color)
@@ -79,14 +76,13 @@ void PageBuilder::addRect(const QRectF& area, quint16 color)
     item.w = float(area.width());
     item.h = float(area.height());
     item.color = color;
-    m_page->m_items.push_back(item);
+    m_items.push_back(item);
 }
 
 void PageBuilder::addBufferedText(const QRectF& box, double dx, int font, quint16 color, qsizetype start, bool clip)
 {
-    QString& text = m_page->m_text;
-    const qsizetype length = std::min<qsizetype>(text.size() - start, std::numeric_limits<quint16>::max());
-    text.truncate(start + length);
+    const qsizetype length = std::min<qsizetype>(m_text.size() - start, std::numeric_limits<quint16>::max());
+    m_text.truncate(start + std::max<qsizetype>(length, 0));
     if (length <= 0)
         return;
     DisplayItem item;
@@ -100,7 +96,7 @@ void PageBuilder::addBufferedText(const QRectF& box, double dx, int font, quint1
     item.font = quint16(font);
     item.color = color;
     item.flags = clip ? DisplayItem::Clip : 0;
-    m_page->m_items.push_back(item);
+    m_items.push_back(item);
 }
 
 size_t PageBuilder::addTextPlaceholder(int font, quint16 color)
@@ -109,8 +105,8 @@ size_t PageBuilder::addTextPlaceholder(int font, quint16 color)
     item.kind = DisplayItem::Text;
     item.font = quint16(font);
     item.color = color;
-    m_page->m_items.push_back(item);
-    return m_page->m_items.size() - 1;
+    m_items.push_back(item);
+    return m_items.size() - 1;
 }
 
 size_t PageBuilder::addRectPlaceholder(quint16 color)
@@ -118,8 +114,8 @@ size_t PageBuilder::addRectPlaceholder(quint16 color)
     DisplayItem item;
     item.kind = DisplayItem::Rect;
     item.color = color;
-    m_page->m_items.push_back(item);
-    return m_page->m_items.size() - 1;
+    m_items.push_back(item);
+    return m_items.size() - 1;
 }
 
 void PageBuilder::fillText(Page& page, size_t index, const QRectF& box, double dx, QStringView text, bool clip)
@@ -130,13 +126,10 @@ void PageBuilder::fillText(Page& page, size_t index, const QRectF& box, double d
     item.y = float(box.y());
     item.w = float(box.width());
     item.dx = float(dx);
-    item.text = quint32(page.m_text.size());
+    item.text = quint32(page.m_laterTexts.size());
     item.length = quint16(text.size());
-    item.flags = clip ? DisplayItem::Clip : 0;
-    // The page's text was cut to size when it was finished: grow it by just this much, as
-    // appending would double it.
-    page.m_text.reserve(page.m_text.size() + text.size());
-    page.m_text.append(text);
+    item.flags = DisplayItem::Later | (clip ? DisplayItem::Clip : 0);
+    page.m_laterTexts.push_back(text.toString());
 }
 
 void PageBuilder::fillRect(Page& page, size_t index, const QRectF& area)
@@ -154,17 +147,21 @@ void PageBuilder::addImage(const QRectF& target, const QRectF& source, int image
     item.kind = DisplayItem::Image;
     item.text = quint32(m_page->m_images.size());
     m_page->m_images.push_back({target, source, image});
-    m_page->m_items.push_back(item);
+    m_items.push_back(item);
 }
 
 std::shared_ptr<const Page> PageBuilder::finish()
 {
-    m_resources->typicalItems = m_page->m_items.size() + m_page->m_items.size() / 16 + 8;
-    m_resources->typicalText = m_page->m_text.size() + m_page->m_text.size() / 16 + 64;
-    if (m_page->m_items.capacity() > m_resources->typicalItems)
-        m_page->m_items.shrink_to_fit();
-    if (m_page->m_text.capacity() > m_resources->typicalText)
-        m_page->m_text.squeeze();
+    PageArena& arena = *m_resources->arena;
+    Page& page = *m_page;
+    page.m_itemCount = m_items.size();
+    page.m_items = static_cast<DisplayItem*>(arena.allocate(m_items.size() * sizeof(DisplayItem), alignof(DisplayItem)));
+    std::uninitialized_copy(m_items.begin(), m_items.end(), page.m_items);
+    auto* text = static_cast<char16_t*>(arena.allocate(size_t(m_text.size()) * sizeof(char16_t), alignof(char16_t)));
+    std::copy_n(reinterpret_cast<const char16_t*>(m_text.constData()), m_text.size(), text);
+    page.m_text = text;
+    m_items.clear();
+    m_text.resize(0);
     std::shared_ptr<const Page> done = std::move(m_page);
     return done;
 }

@@ -11,6 +11,7 @@
 #include <QStringView>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace talix::report {
@@ -19,7 +20,10 @@ namespace talix::report {
 // top-left corner. Kept small (28 bytes): a 100,000-line report holds about a million.
 struct DisplayItem {
     enum Kind : quint8 { Text, Rect, Image };
-    enum Flag : quint8 { Clip = 1 };
+    enum Flag : quint8 {
+        Clip = 1,
+        Later = 2,   // Text: filled in after the page was finished; `text` indexes Page's later texts
+    };
 
     float x = 0, y = 0;   // Text: where the text starts, at the top of its line; Rect: top-left
     float w = 0;          // Text: width of its box; Rect: width
@@ -43,14 +47,25 @@ struct ImageItem {
     int image = 0;   // index in PageResources::images
 };
 
-// What the pages of one report share: fonts and pictures, stored once.
+class PageArena;
+
+// What the pages of one report share: fonts and pictures, stored once, and the memory
+// their display lists are kept in.
 struct PageResources {
+    PageResources();
+    ~PageResources();
+    PageResources(const PageResources&) = delete;
+    PageResources& operator=(const PageResources&) = delete;
+
     FontTable fonts;
     std::vector<QImage> images;
     QHash<qint64, int> imageIds;   // QImage::cacheKey -> index, so a logo is embedded once
     std::vector<QRgb> colors;
-    size_t typicalItems = 256;     // display items and text of the last page laid out,
-    qsizetype typicalText = 4096;  // to size the next one
+    std::unique_ptr<PageArena> arena;
+    // The page being laid out collects here (one at a time); finished, it is copied into
+    // the arena and these are reused.
+    std::vector<DisplayItem> buildingItems;
+    QString buildingText;
 
     int internImage(const QImage& image);
     quint16 internColor(QRgb color);
@@ -61,9 +76,14 @@ class TALIXREPORT_EXPORT Page {
 public:
     int number() const { return m_number; }          // 1-based
     QSizeF sizeMm() const { return m_size; }
-    const std::vector<DisplayItem>& items() const { return m_items; }
+    std::span<const DisplayItem> items() const { return {m_items, m_itemCount}; }
     const std::vector<ImageItem>& images() const { return m_images; }
-    QStringView textOf(const DisplayItem& item) const { return QStringView(m_text).mid(item.text, item.length); }
+    QStringView textOf(const DisplayItem& item) const
+    {
+        if (item.flags & DisplayItem::Later) [[unlikely]]
+            return m_laterTexts[item.text];
+        return QStringView(m_text + item.text, item.length);
+    }
     const PageResources& resources() const { return *m_resources; }
 
     // The texts of the page in drawing order, one per line (for tests and search).
@@ -73,9 +93,11 @@ private:
     friend class PageBuilder;
     int m_number = 0;
     QSizeF m_size;
-    std::vector<DisplayItem> m_items;
+    DisplayItem* m_items = nullptr;   // in the resources' arena
+    size_t m_itemCount = 0;
+    const char16_t* m_text = nullptr; // in the resources' arena
     std::vector<ImageItem> m_images;
-    QString m_text;
+    std::vector<QString> m_laterTexts;
     std::shared_ptr<const PageResources> m_resources;
 };
 
