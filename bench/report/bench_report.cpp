@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QProcess>
@@ -351,6 +352,8 @@ int runOne(int lines, bool fromSqlite)
         rows = std::make_unique<GeneratedRows>(lines);
     }
     report::DataSource& source = *rows;
+    // A host that shows windows has its font database loaded before any report runs.
+    QFontDatabase::families();
     auto rpt = loadReport(demoLogo());
     rpt->setDataSource(&source);
 
