@@ -4,6 +4,7 @@
 #include "PageArena_p.h"
 #include "PageBuilder.h"
 #include "ReportEngine.h"
+#include "ReportError.h"
 
 #include <algorithm>
 #include <limits>
@@ -174,13 +175,37 @@ std::shared_ptr<const Page> RenderedReport::page(int index)
     if (index < 0 || index >= m_pageCount)
         return nullptr;
     if (index >= int(m_pages.size()))
-        pull(index + 1);
+        layOut(index + 1);
     return index < int(m_pages.size()) ? m_pages[index] : nullptr;
 }
 
 void RenderedReport::complete()
 {
-    pull(std::numeric_limits<int>::max());
+    layOut(std::numeric_limits<int>::max());
+}
+
+void RenderedReport::layOut(int pages)
+{
+    if (!m_failure.isEmpty())
+        throw ReportError(m_failure);
+    // A failure part way leaves the run's rows where they were: the run ends there, and
+    // asking again gets the same message instead of pages from a lost position.
+    try {
+        pull(pages);
+    } catch (const ReportError& e) {
+        stop(e.message());
+        throw;
+    } catch (const std::exception& e) {
+        stop(QString::fromUtf8(e.what()));
+        throw ReportError(m_failure);
+    }
+}
+
+void RenderedReport::stop(const QString& failure)
+{
+    m_failure = failure;
+    m_engine.reset();
+    m_rows.reset();
 }
 
 void RenderedReport::pull(int pages)

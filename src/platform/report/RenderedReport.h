@@ -119,16 +119,20 @@ public:
     const QString& documentName() const { return m_documentName; }
 
     // 0-based. Lays out the pages up to this one when needed; throws ReportError when that
-    // fails (for example the data source was closed meanwhile).
+    // fails (for example the data source was closed meanwhile, or the database failed when
+    // the query was run again); from then on every page not laid out throws the same.
     std::shared_ptr<const Page> page(int index);
-    bool isComplete() const { return !m_engine; }
+    bool isComplete() const { return !m_engine && m_failure.isEmpty(); }
     int laidOutPages() const { return int(m_pages.size()); }
-    void complete();   // lays out every remaining page and releases the data source
+    // Lays out every remaining page and releases the data source; throws like page().
+    void complete();
 
 private:
     friend class Report;
     RenderedReport();
     void pull(int pages);
+    void layOut(int pages);
+    void stop(const QString& failure);
 
     std::vector<std::shared_ptr<const Page>> m_pages;
     int m_pageCount = 0;
@@ -137,6 +141,7 @@ private:
     std::shared_ptr<PageResources> m_resources;
     std::unique_ptr<DataSource> m_rows;   // what m_engine reads, when not the report's own source
     std::unique_ptr<ReportEngine> m_engine;
+    QString m_failure;
 };
 
 } // namespace talix::report

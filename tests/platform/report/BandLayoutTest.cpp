@@ -4,6 +4,7 @@
 #include "text/NumberFormat.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace talix::report;
 
@@ -309,7 +310,8 @@ public:
     explicit CountingSource(DataSource& rows) : m_rows(rows) {}
     void first() override
     {
-        ++starts;
+        if (++starts == failingStart)
+            throw std::runtime_error("ORA-03113: end-of-file on communication channel");
         m_rows.first();
     }
     void next() override { m_rows.next(); }
@@ -318,6 +320,7 @@ public:
     QVariant value(int index) const override { return m_rows.value(index); }
     using DataSource::value;
     int starts = 0;
+    int failingStart = 0;   // the start that fails, as a lost connection would
 
 private:
     DataSource& m_rows;
@@ -349,6 +352,30 @@ TEST_F(BandLayoutTest, screenRunShowsItsFirstPagesWithoutReadingTheSourceAgain)
         EXPECT_TRUE(lazy->isComplete());
         report->setDataSource(rows.get());
     }
+}
+
+TEST_F(BandLayoutTest, aSourceFailingWhenShownPagesRunOutIsAClearErrorEveryTime)
+{
+    for (int i = 0; i < 300; ++i)
+        addOrder(*rows, "A", QStringLiteral("item %1").arg(i), i, 1.0);
+    CountingSource failing(*rows);
+    failing.failingStart = 2;   // the counting pass starts once; going past the kept rows starts again
+    report->setDataSource(&failing);
+    auto lazy = report->generateForScreen();
+    ASSERT_NE(lazy->page(0), nullptr) << "the first pages come from the kept rows";
+    const int last = lazy->pageCount() - 1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            lazy->page(last);
+            FAIL() << "expected a ReportError, attempt " << attempt;
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.message(), "ORA-03113: end-of-file on communication channel");
+        }
+    }
+    EXPECT_EQ(failing.starts, 2) << "a failed run is not started again behind the viewer's back";
+    EXPECT_FALSE(lazy->isComplete());
+    EXPECT_NE(lazy->page(0), nullptr) << "pages laid out stay";
+    report->setDataSource(rows.get());
 }
 
 TEST_F(BandLayoutTest, pageCountFilledInAfterOnePassLandsWhereTheCountingPassPutsIt)
