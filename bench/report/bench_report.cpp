@@ -389,13 +389,16 @@ int runOne(int lines, bool fromSqlite)
     const QPixmap shown = viewer.grab();
     const double firstPage = seconds(t);
 
-    // Layout: the pass that builds the pages, without its read of the rows (and for
-    // sqlite without running the query again: the read above starts on an open query).
-    const double layout = std::max(0.0, generate - read - floor);
+    // Layout: the pass that builds the pages, without its read of the rows. Only for rows
+    // from memory: over SQLite the run starts the query again, and its time differs from
+    // run to run by more than the layout takes.
     const double total = generate + paint;
-    std::printf("%8d %-7s %6d %8.3f %8.3f %8.3f %8.3f %8.3f %6.1f%% %8.3f %8.1f %7.0fK %8s\n", lines,
-                fromSqlite ? "sqlite" : "memory", pages, read, generate, layout, paint, total, 100 * layout / total,
-                firstPage, peakRssMiB(), pdfBytes / 1024.0,
+    const QString layout = fromSqlite ? QStringLiteral("-") : QString::number(generate - read, 'f', 3);
+    const QString share = fromSqlite ? QStringLiteral("-")
+                                     : QString::number(100 * (generate - read) / total, 'f', 1) + u'%';
+    std::printf("%8d %-7s %6d %8.3f %8.3f %8s %8.3f %8.3f %7s %8.3f %8.1f %7.0fK %8s\n", lines,
+                fromSqlite ? "sqlite" : "memory", pages, read, generate, qPrintable(layout), paint, total,
+                qPrintable(share), firstPage, peakRssMiB(), pdfBytes / 1024.0,
                 fromSqlite ? qPrintable(QString::number(floor, 'f', 3)) : "");
     std::fflush(stdout);
     return cells > 0 && !shown.isNull() ? 0 : 1;
@@ -468,8 +471,8 @@ int main(int argc, char** argv)
                 "           talix::db::Query (one-way), the query sorting and summing every run\n"
                 "  read     one pass over the rows, every column\n"
                 "  generate the pages laid out, one pass over the rows (the page count filled in at the end)\n"
-                "  layout   generate minus one read (sqlite: also minus the floor, as the run starts the\n"
-                "           query again; rough, as each run of the query differs)\n"
+                "  layout   generate minus one read, for rows from memory (over sqlite the query's own\n"
+                "           time, run again by generate, varies by more than the layout takes)\n"
                 "  pdf      painting every page into the PDF file\n"
                 "  total    generate + pdf;  layout%% = layout / total\n"
                 "  viewer   counting pass + first page laid out (from the rows the counting pass kept)\n"
