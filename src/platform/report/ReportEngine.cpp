@@ -26,6 +26,7 @@ struct ItemInfo {
     quint16 textColor = 0;   // ids in PageResources::colors
     quint16 backColor = 0;
     quint16 lineColor = 0;
+    talix::text::NumberFormat numberFormat;   // its display format, parsed once
 };
 
 struct BandInfo {
@@ -191,6 +192,8 @@ struct ReportEngine::Private {
                 }
                 if (item.type == ItemType::Line)
                     ii.lineColor = resources->internColor(item.lineColor.rgba());
+                if (item.type == ItemType::DBText || item.type == ItemType::DBCalc)
+                    ii.numberFormat = talix::text::NumberFormat(item.displayFormat);
                 if (item.type == ItemType::DBText || item.type == ItemType::DBMemo || item.type == ItemType::DBCalc)
                     ii.slot = slotFor(item.field, item.jsonPath + QStringLiteral(".field"), slotByName);
                 if (item.type == ItemType::DBCalc) {
@@ -406,7 +409,7 @@ struct ReportEngine::Private {
     {
         QString& buffer = page->textBuffer();
         const qsizetype start = buffer.size();
-        text::appendFormatFloat(buffer, item.displayFormat, number);
+        info.numberFormat.appendTo(buffer, number);
         const Placement p = place(item, info, QStringView(buffer).mid(start), box);
         if (!item.transparent)
             page->addRect(p.background, info.backColor);

@@ -398,9 +398,11 @@ QString specialText(double value)
 
 // ---- formats ----
 
+} // namespace
+
 // A format split into its sections, parsed once: reports print thousands of values with
 // the same few formats.
-struct ParsedFormat {
+struct detail::ParsedFormat {
     QString text;
     Section positive;
     std::optional<Section> negative;
@@ -408,6 +410,10 @@ struct ParsedFormat {
 
     const Section& zeroSection() const { return zero ? *zero : positive; }
 };
+
+namespace {
+
+using detail::ParsedFormat;
 
 bool sameText(const QString& cached, QStringView format)
 {
@@ -417,19 +423,9 @@ bool sameText(const QString& cached, QStringView format)
         && std::memcmp(cached.constData(), format.data(), format.size() * sizeof(char16_t)) == 0;
 }
 
-const ParsedFormat& parsed(QStringView format)
+std::shared_ptr<const ParsedFormat> parseFormat(QStringView format)
 {
-    // A handful of slots, most recently used first. The entries stay where they were
-    // allocated: moving one to the front moves a pointer.
-    thread_local std::vector<std::unique_ptr<ParsedFormat>> cache;
-    for (size_t i = 0; i < cache.size(); ++i) {
-        if (sameText(cache[i]->text, format)) {
-            if (i > 0)
-                std::rotate(cache.begin(), cache.begin() + i, cache.begin() + i + 1);
-            return *cache.front();
-        }
-    }
-    auto p = std::make_unique<ParsedFormat>();
+    auto p = std::make_shared<ParsedFormat>();
     p->text = format.toString();
     const std::vector<QStringView> texts = splitSections(format);
     p->positive = parseSection(texts[0]);
@@ -437,25 +433,35 @@ const ParsedFormat& parsed(QStringView format)
         p->negative = parseSection(texts[1]);
     if (texts.size() > 2 && !texts[2].isEmpty())
         p->zero = parseSection(texts[2]);
+    return p;
+}
+
+const ParsedFormat& parsed(QStringView format)
+{
+    // A handful of slots, most recently used first. The entries stay where they were
+    // allocated: moving one to the front moves a pointer.
+    thread_local std::vector<std::shared_ptr<const ParsedFormat>> cache;
+    for (size_t i = 0; i < cache.size(); ++i) {
+        if (sameText(cache[i]->text, format)) {
+            if (i > 0)
+                std::rotate(cache.begin(), cache.begin() + i, cache.begin() + i + 1);
+            return *cache.front();
+        }
+    }
     if (cache.size() >= 16)
         cache.pop_back();
-    cache.insert(cache.begin(), std::move(p));
+    cache.insert(cache.begin(), parseFormat(format));
     return *cache.front();
 }
 
 // shortcut: round from one binary product where that decides it (nearly always), instead
 // of through the value's decimal digits. Appends to out.
-void formatTo(QString& out, QStringView format, double value, bool shortcut)
+void formatTo(QString& out, const ParsedFormat& f, double value, bool shortcut)
 {
-    if (format.isEmpty()) {
-        out += floatToStr(value);
-        return;
-    }
     if (!std::isfinite(value)) {
         out += specialText(value);
         return;
     }
-    const ParsedFormat& f = parsed(format);
     const bool negative = value < 0;
     const Section& chosen = negative && f.negative ? *f.negative : f.positive;
     const bool minus = negative && !f.negative;
@@ -479,6 +485,14 @@ void formatTo(QString& out, QStringView format, double value, bool shortcut)
     if (!chosen.scientific)
         roundToDecimals(magnitude, decimalsFor(chosen));
     out += renderDecimal(chosen, magnitude, minus);
+}
+
+void formatTo(QString& out, QStringView format, double value, bool shortcut)
+{
+    if (format.isEmpty())
+        out += floatToStr(value);
+    else
+        formatTo(out, parsed(format), value, shortcut);
 }
 
 QString formatWith(QStringView format, double value, bool shortcut)
@@ -507,6 +521,27 @@ QString formatFloat(QStringView format, double value)
 void appendFormatFloat(QString& out, QStringView format, double value)
 {
     formatTo(out, format, value, true);
+}
+
+NumberFormat::NumberFormat(QStringView format)
+{
+    if (!format.isEmpty())
+        m_parsed = parseFormat(format);
+}
+
+QString NumberFormat::format(double value) const
+{
+    QString out;
+    appendTo(out, value);
+    return out;
+}
+
+void NumberFormat::appendTo(QString& out, double value) const
+{
+    if (m_parsed)
+        formatTo(out, *m_parsed, value, true);
+    else
+        out += floatToStr(value);
 }
 
 QString floatToStr(double value)

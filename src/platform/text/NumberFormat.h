@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <memory>
 #include <optional>
 
 namespace talix::text {
@@ -22,6 +23,26 @@ TALIXTEXT_EXPORT QString formatFloat(QStringView format, double value);
 // The same text appended to `out`: for callers that gather many values in one buffer
 // (a report page), without a string of its own for each.
 TALIXTEXT_EXPORT void appendFormatFloat(QString& out, QStringView format, double value);
+
+namespace detail {
+struct ParsedFormat;
+}
+
+// A display format parsed once, for callers that print many values with it (a report's
+// column): prints exactly what formatFloat(format, value) prints. Copies share the
+// parsed form. An empty format prints floatToStr(value).
+class TALIXTEXT_EXPORT NumberFormat {
+public:
+    NumberFormat() = default;
+    explicit NumberFormat(QStringView format);
+
+    bool isEmpty() const { return !m_parsed; }
+    QString format(double value) const;
+    void appendTo(QString& out, double value) const;
+
+private:
+    std::shared_ptr<const detail::ParsedFormat> m_parsed;
+};
 
 // The default text of a number: the shortest digits that read back as the same double,
 // with the decimal separator of the settings ("12", "1234,5"); exponent form ("1E20",

@@ -42,6 +42,14 @@ TEST_P(FormatFloatTest, appendsTheSameTextAfterWhatIsThere)
         << "format " << c.format << " value " << c.value;
 }
 
+TEST_P(FormatFloatTest, aFormatParsedOncePrintsTheSame)
+{
+    const FormatCase& c = GetParam();
+    SettingsGuard guard(QChar(c.decimal), QChar(c.thousand));
+    const NumberFormat format(QString::fromUtf8(c.format));
+    EXPECT_EQ(format.format(c.value).toStdString(), c.expected) << "format " << c.format << " value " << c.value;
+}
+
 const FormatCase kFormatCases[] = {
     {"money_positive_comma_decimal", "#,0.00;(#,0.00)", 1234.5, ',', '.', "1.234,50"},
     {"money_negative_in_parentheses", "#,0.00;(#,0.00)", -1234.5, ',', '.', "(1.234,50)"},
@@ -182,6 +190,18 @@ TEST(StrToFloat, roundTripsDefaultText)
         ASSERT_TRUE(back.has_value()) << v;
         EXPECT_EQ(*back, v);
     }
+}
+
+TEST(FormatSettings, changesReachAFormatParsedBefore)
+{
+    const NumberFormat format(u"#,0.00;(#,0.00)");
+    {
+        SettingsGuard guard(QChar(u','), QChar(u'.'));
+        EXPECT_EQ(format.format(-1234.5), u"(1.234,50)");
+    }
+    SettingsGuard guard(QChar(u'.'), QChar(u' '));
+    EXPECT_EQ(format.format(-1234.5), u"(1 234.50)");
+    EXPECT_EQ(NumberFormat().format(0.5), u"0.5") << "no format prints the default text";
 }
 
 TEST(FormatSettings, changesReachTheNextCall)
