@@ -102,6 +102,7 @@ public:
     bool eof() const override { return m_row >= m_lines; }
     QStringList fieldNames() const override { return kColumns; }
     QVariant value(int index) const override { return eof() ? QVariant() : m_values[index]; }
+    const QVariant* heldValue(int index) const override { return eof() ? nullptr : &m_values[index]; }
 
 private:
     void make()

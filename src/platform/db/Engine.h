@@ -42,8 +42,9 @@ public:
     virtual QString columnName(int i) const = 0;              // as the server names it (upper case for unquoted aliases)
     virtual int columnType(int i) const = 0;                  // a FieldType value
     // Of the current row, in any order and as often as wanted; null before the first
-    // fetch() and after the last one, unless keepLastRow is on.
-    virtual QVariant value(int i) const = 0;
+    // fetch() and after the last one, unless keepLastRow is on. The reference holds until
+    // the statement moves or runs again.
+    virtual const QVariant& value(int i) const = 0;
     // On: when fetch() finds no more rows, value() goes on reading the row it stood on
     // (a one-way cursor that stays on its last row). Off by default, as it costs a copy of
     // the columns not read yet at every fetch().

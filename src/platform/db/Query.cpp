@@ -495,10 +495,11 @@ void Query::removeDataSource(DataSource* source)
         source->m_dataSet = nullptr;
 }
 
-QVariant Query::currentValue(int index) const
+const QVariant& Query::currentValue(int index) const
 {
+    static const QVariant none;
     if (!d->onRow() || index < 0 || index >= d->statement->columnCount())
-        return {};
+        return none;
     if (!d->uniDirectional)
         return d->rows[size_t(d->current)][size_t(index)];
     if (const auto edit = d->oneWayEdits.find(index); edit != d->oneWayEdits.end())

@@ -75,8 +75,9 @@ public:
     void addDataSource(DataSource* source);
     void removeDataSource(DataSource* source);
 
-    // Internal access for Field; not for callers.
-    QVariant currentValue(int index) const;
+    // Internal access for Field and report pipelines; not for callers. The reference
+    // holds until the query moves, changes or closes.
+    const QVariant& currentValue(int index) const;
     void setCurrentValue(int index, const QVariant& value);
 
 private:

@@ -15,6 +15,11 @@ int DataSource::fieldIndex(QStringView name) const
     return -1;
 }
 
+const QVariant* DataSource::heldValue(int) const
+{
+    return nullptr;
+}
+
 QVariant DataSource::value(QStringView name) const
 {
     const int i = fieldIndex(name);
@@ -47,9 +52,15 @@ void MemoryDataSource::next()
 
 QVariant MemoryDataSource::value(int index) const
 {
+    const QVariant* held = heldValue(index);
+    return held ? *held : QVariant();
+}
+
+const QVariant* MemoryDataSource::heldValue(int index) const
+{
     if (eof() || index < 0 || index >= m_columns.size())
-        return {};
-    return m_rows[m_row].at(index);
+        return nullptr;
+    return &m_rows[m_row].at(index);
 }
 
 } // namespace talix::report

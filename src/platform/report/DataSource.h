@@ -21,6 +21,11 @@ public:
     virtual QStringList fieldNames() const = 0;
     virtual int fieldIndex(QStringView name) const;    // 0-based, ignoring case; -1 when absent
     virtual QVariant value(int index) const = 0;       // of the current row; null QVariant for null
+    // The source's own copy of a value of the current row, valid until the source moves;
+    // null when the source makes its values as they are read. With it the report keeps
+    // what it holds when a row repeats the value of the row before (a query's header
+    // columns on every line) instead of copying it again.
+    virtual const QVariant* heldValue(int index) const;
 
     QVariant value(QStringView name) const;            // null when there is no such field
     bool hasField(QStringView name) const { return fieldIndex(name) >= 0; }
@@ -41,6 +46,7 @@ public:
     bool eof() const override { return m_row >= m_rows.size(); }
     QStringList fieldNames() const override { return m_columns; }
     QVariant value(int index) const override;
+    const QVariant* heldValue(int index) const override;
     using DataSource::value;
 
 private:

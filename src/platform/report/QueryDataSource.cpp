@@ -25,4 +25,11 @@ QVariant QueryDataSource::value(int index) const
     return m_query.field(index).value();
 }
 
+const QVariant* QueryDataSource::heldValue(int index) const
+{
+    if (index < 0 || index >= m_query.fieldCount())
+        return nullptr;
+    return &m_query.currentValue(index);
+}
+
 } // namespace talix::report

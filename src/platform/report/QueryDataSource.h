@@ -22,6 +22,7 @@ public:
     QStringList fieldNames() const override;
     int fieldIndex(QStringView name) const override;
     QVariant value(int index) const override;
+    const QVariant* heldValue(int index) const override;
     using DataSource::value;
 
 private:

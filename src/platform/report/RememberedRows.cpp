@@ -91,9 +91,17 @@ QVariant RememberedRows::value(int index) const
 {
     if (m_live)
         return m_source.value(index);
+    const QVariant* held = heldValue(index);
+    return held ? *held : QVariant();
+}
+
+const QVariant* RememberedRows::heldValue(int index) const
+{
+    if (m_live)
+        return m_source.heldValue(index);
     if (m_position >= m_rows.size() || index < 0 || index >= m_columns)
-        return {};
-    return m_rows[m_position][size_t(index)];
+        return nullptr;
+    return &m_rows[m_position][size_t(index)];
 }
 
 } // namespace talix::report

@@ -27,6 +27,7 @@ public:
     QStringList fieldNames() const override { return m_source.fieldNames(); }
     int fieldIndex(QStringView name) const override { return m_source.fieldIndex(name); }
     QVariant value(int index) const override;
+    const QVariant* heldValue(int index) const override;
     using DataSource::value;
 
     size_t rememberedRows() const { return m_rows.size(); }

@@ -9,6 +9,7 @@
 
 #include <QMetaType>
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace talix::report {
@@ -80,6 +81,24 @@ QString valueText(const QVariant& v, const QString& format)
     default:
         return v.toString();
     }
+}
+
+// Whether `held` already is `next`: the same number, or the very same shared text. Most
+// columns of a report's rows repeat the row before (the header on every line), and not
+// copying them again is most of what reading a row costs. Says "no" when unsure.
+bool sameValue(const QVariant& held, const QVariant& next)
+{
+    const int type = next.typeId();
+    if (held.typeId() != type)
+        return false;
+    if (type == QMetaType::Double)
+        return std::memcmp(held.constData(), next.constData(), sizeof(double)) == 0;
+    if (type == QMetaType::QString) {
+        const auto* a = static_cast<const QString*>(held.constData());
+        const auto* b = static_cast<const QString*>(next.constData());
+        return a->constData() == b->constData() && a->size() == b->size() && a->isNull() == b->isNull();
+    }
+    return false;
 }
 
 QSizeF naturalSizeMm(const QImage& image)
@@ -235,8 +254,15 @@ struct ReportEngine::Private {
 
     void readRow()
     {
-        for (int s : slotsToRead)
-            current[s] = source.value(slotColumn[s]);
+        for (int s : slotsToRead) {
+            const int column = slotColumn[s];
+            if (const QVariant* held = source.heldValue(column)) {
+                if (!sameValue(current[s], *held))
+                    current[s] = *held;
+            } else {
+                current[s] = source.value(column);
+            }
+        }
     }
 
     // ---------------------------------------------------------------- measuring

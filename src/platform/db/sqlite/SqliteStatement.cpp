@@ -395,10 +395,11 @@ int SqliteStatement::columnType(int i) const
     return int(FieldType::Unknown);
 }
 
-QVariant SqliteStatement::value(int i) const
+const QVariant& SqliteStatement::value(int i) const
 {
+    static const QVariant none;
     if (i < 0 || i >= columnCount())
-        return {};
+        return none;
     const size_t c = size_t(i);
     if (m_valueRow[c] != m_row) {
         Cell cell;
@@ -407,7 +408,7 @@ QVariant SqliteStatement::value(int i) const
         else if (m_rowKept)
             cell = keptCell(i);
         else
-            return {};
+            return none;
         m_values[c] = convert(i, cell);
         m_valueRow[c] = m_row;
     }

@@ -29,7 +29,7 @@ public:
     int columnCount() const override;
     QString columnName(int i) const override;
     int columnType(int i) const override;
-    QVariant value(int i) const override;
+    const QVariant& value(int i) const override;
     void keepLastRow(bool on) override;
 
 private:
