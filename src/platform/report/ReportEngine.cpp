@@ -28,6 +28,15 @@ struct ItemInfo {
     quint16 backColor = 0;
     quint16 lineColor = 0;
     talix::text::NumberFormat numberFormat;   // its display format, parsed once
+    // The last date text made, for the value it was made of: dates repeat on every page
+    // (an invoice's dates in the page header, the printing date in the footer), and
+    // formatting one costs more than laying out a line.
+    struct {
+        bool valid = false;
+        QDate date;
+        QTime time;
+        QString text;
+    } mutable lastDate;
 };
 
 struct BandInfo {
@@ -325,11 +334,43 @@ struct ReportEngine::Private {
             return item.caption;
         if (item.type == ItemType::DBText) {
             const QVariant& v = values[info.slot];
-            if (v.typeId() == QMetaType::QString)
+            const int type = v.typeId();
+            if (type == QMetaType::QString)
                 return *static_cast<const QString*>(v.constData());
+            if (type == QMetaType::QDateTime) {
+                const auto* dt = static_cast<const QDateTime*>(v.constData());
+                return dateText(info, dt->date(), dt->time(), [&] { return madeText(item, info, values); });
+            }
+            if (type == QMetaType::QDate)
+                return dateText(info, *static_cast<const QDate*>(v.constData()), QTime(),
+                                [&] { return madeText(item, info, values); });
+        } else if (item.type == ItemType::SystemVariable && printsNow(item)) {
+            // The run's time is one for all its pages.
+            return dateText(info, options.now.date(), options.now.time(), [&] { return madeText(item, info, values); });
         }
         scratch = madeText(item, info, values);
         return scratch;
+    }
+
+    static bool printsNow(const ReportItem& item)
+    {
+        return item.variable == SystemVariable::Date || item.variable == SystemVariable::Time
+            || item.variable == SystemVariable::DateTime;
+    }
+
+    // The text of a date, made only when it differs from the one the item printed last;
+    // the text depends on the date and the time of day alone.
+    template <typename Make>
+    static QStringView dateText(const ItemInfo& info, QDate date, QTime time, Make make)
+    {
+        auto& last = info.lastDate;
+        if (!last.valid || last.date != date || last.time != time) {
+            last.text = make();
+            last.date = date;
+            last.time = time;
+            last.valid = true;
+        }
+        return last.text;
     }
 
     QString systemVariableText(const ReportItem& item, int number) const

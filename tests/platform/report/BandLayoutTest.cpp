@@ -1,6 +1,7 @@
 #include "ReportFixture.h"
 
 #include "report/ReportError.h"
+#include "text/DateTimeFormat.h"
 #include "text/NumberFormat.h"
 
 #include <gtest/gtest.h>
@@ -376,6 +377,37 @@ TEST_F(BandLayoutTest, aSourceFailingWhenShownPagesRunOutIsAClearErrorEveryTime)
     EXPECT_FALSE(lazy->isComplete());
     EXPECT_NE(lazy->page(0), nullptr) << "pages laid out stay";
     report->setDataSource(rows.get());
+}
+
+TEST_F(BandLayoutTest, datesThatRepeatAndChangePrintEachTheirOwnText)
+{
+    // Date texts are made again only when the date or the time of day changes.
+    const QVariant whens[] = {QDate(2024, 3, 5),
+                              QDate(2024, 3, 5),
+                              QDate(2024, 3, 6),
+                              QDateTime(QDate(2024, 3, 6), QTime(10, 30)),
+                              QDateTime(QDate(2024, 3, 6), QTime(10, 30)),
+                              QDateTime(QDate(2024, 3, 6), QTime(0, 0)),
+                              QDateTime(QDate(2024, 3, 6), QTime(10, 31)),
+                              QDate(2024, 3, 5)};
+    QStringList expected;
+    for (int i = 0; i < int(std::size(whens)); ++i) {
+        rows->addRow({"A", QStringLiteral("item %1").arg(i), 1.0, 1.0, whens[i], QVariant()});
+        expected << (whens[i].typeId() == QMetaType::QDate ? talix::text::dateToStr(whens[i].toDate())
+                                                           : talix::text::dateTimeToStr(whens[i].toDateTime()));
+    }
+    auto rendered = run();
+    const auto texts = placedTexts(*rendered->page(0));
+    QStringList printed;
+    for (int i = 0; i < int(std::size(whens)); ++i) {
+        const PlacedText* item = findText(texts, QStringLiteral("item %1").arg(i));
+        ASSERT_NE(item, nullptr);
+        for (const PlacedText& t : texts)
+            if (std::abs(t.top - item->top) < kTol && std::abs(t.boxLeft - (10 + 105)) < kTol)
+                printed << t.text;
+    }
+    EXPECT_EQ(printed, expected);
+    EXPECT_NE(expected[3], expected[5]) << "the time of day shows";
 }
 
 TEST_F(BandLayoutTest, pageCountFilledInAfterOnePassLandsWhereTheCountingPassPutsIt)
