@@ -739,7 +739,8 @@ private:
             Face& face = m_faces[i];
             // A subset is named with a six-letter tag of its own before the face's name.
             QByteArray tag;
-            for (int k = 0, n = int(i) * 7 + 3; k < 6; ++k, n = n * 31 + 7)
+            quint32 n = quint32(i) * 7 + 3;   // unsigned: the steps wrap around, never overflow
+            for (int k = 0; k < 6; ++k, n = n * 31 + 7)
                 tag += char('A' + (n % 26));
             const QByteArray name = tag + '+' + pdfName(face.raw.familyName())
                 + (face.raw.styleName().isEmpty() || face.raw.styleName() == QLatin1String("Regular")

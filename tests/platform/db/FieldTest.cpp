@@ -69,10 +69,12 @@ TEST_P(FieldTypeTest, ReadsTheValueAndNullOfItsType)
     EXPECT_FALSE(f.isNull());
     EXPECT_EQ(f.value(), c.value);
     EXPECT_EQ(f.value().typeId(), c.value.typeId());
-    if (c.type != FieldType::Blob)
+    if (c.type != FieldType::Blob) {
         EXPECT_EQ(f.asString(), QString::fromUtf8(c.text));
-    if (c.type == FieldType::DateTime)
+    }
+    if (c.type == FieldType::DateTime) {
         EXPECT_EQ(f.asDateTime().timeSpec(), Qt::LocalTime);
+    }
 
     q->next();
     ASSERT_FALSE(q->eof());

@@ -107,10 +107,12 @@ TEST_P(ReadOnlyTest, OpensAndReadsButRefusesWrites)
     ErpFolder folder(standardSchemas());
     const QByteArray dir = QFile::encodeName(folder.path());
     const QByteArray file = QFile::encodeName(folder.file(QStringLiteral("talix")));
-    if (GetParam().fileReadOnly)
+    if (GetParam().fileReadOnly) {
         ASSERT_EQ(::chmod(file.constData(), 0444), 0);
-    if (GetParam().folderReadOnly)
+    }
+    if (GetParam().folderReadOnly) {
         ASSERT_EQ(::chmod(dir.constData(), 0555), 0);
+    }
 
     {
         Database db;
