@@ -92,22 +92,16 @@ QString valueText(const QVariant& v, const QString& format)
     }
 }
 
-// Whether `held` already is `next`: the same number, or the very same shared text. Most
-// columns of a report's rows repeat the row before (the header on every line), and not
-// copying them again is most of what reading a row costs. Says "no" when unsure.
+// Whether `held` already is `next`. Most columns of a report's rows repeat the row before
+// (the header on every line), and not copying them again is most of what reading a row
+// costs. Compares the variants as stored: the same type with the same bits (a number, or
+// the very same shared text) is the same value; anything else, even an equal value stored
+// apart, counts as different and is copied.
 bool sameValue(const QVariant& held, const QVariant& next)
 {
-    const int type = next.typeId();
-    if (held.typeId() != type)
-        return false;
-    if (type == QMetaType::Double)
-        return std::memcmp(held.constData(), next.constData(), sizeof(double)) == 0;
-    if (type == QMetaType::QString) {
-        const auto* a = static_cast<const QString*>(held.constData());
-        const auto* b = static_cast<const QString*>(next.constData());
-        return a->constData() == b->constData() && a->size() == b->size() && a->isNull() == b->isNull();
-    }
-    return false;
+    static_assert(sizeof(QVariant::Private) == 3 * sizeof(void*) + sizeof(quintptr),
+                  "no padding between a variant's value and its type");
+    return std::memcmp(&held.data_ptr(), &next.data_ptr(), sizeof(QVariant::Private)) == 0;
 }
 
 QSizeF naturalSizeMm(const QImage& image)
