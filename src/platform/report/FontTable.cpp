@@ -20,15 +20,16 @@ struct FontTable::Entry {
     // Advance of each UTF-16 code unit in grid units, filled on first use (NaN: not yet).
     mutable std::vector<float> advances;
 
-    Entry(const FontSpec& s, const QFont& f)
+    Entry(const FontSpec& s, const QFont& f, const QRawFont& r)
         : spec(s)
         , font(f)
-        , raw(QRawFont::fromFont(f))
+        , raw(r)
         , advances(0x10000, std::numeric_limits<float>::quiet_NaN())
     {
-        const QFontMetricsF metrics(f);
-        ascent = metrics.ascent() / kUnitsPerMm;
-        lineHeight = metrics.lineSpacing() / kUnitsPerMm;
+        // The face's own metrics at this size: what QFontMetricsF reports for the font,
+        // without asking the font database for it again.
+        ascent = raw.ascent() / kUnitsPerMm;
+        lineHeight = (raw.ascent() + raw.descent() + raw.leading()) / kUnitsPerMm;
     }
 
     float advance(char16_t c) const
@@ -110,8 +111,26 @@ int FontTable::intern(const FontSpec& spec)
     // closer by kerning pairs, or right-aligned text would end short of its edge.
     font.setKerning(false);
     font.setStyleStrategy(QFont::PreferOutline);
-    m_entries.push_back(std::make_unique<Entry>(spec, font));
+    m_entries.push_back(std::make_unique<Entry>(spec, font, rawFontFor(font)));
     return int(m_entries.size() - 1);
+}
+
+QRawFont FontTable::rawFontFor(const QFont& font)
+{
+    // Finding a face goes through fontconfig, which costs more than laying out a hundred
+    // lines; a face found once serves every size of it (unhinted outlines scale exactly).
+    const auto sameFace = [&](const QFont& known) {
+        return known.family() == font.family() && known.bold() == font.bold() && known.italic() == font.italic();
+    };
+    for (const auto& [known, raw] : m_faces)
+        if (sameFace(known)) {
+            QRawFont sized = raw;
+            sized.setPixelSize(font.pixelSize());
+            return sized;
+        }
+    QRawFont raw = QRawFont::fromFont(font);
+    m_faces.emplace_back(font, raw);
+    return raw;
 }
 
 const QFont& FontTable::font(int id) const { return m_entries.at(id)->font; }

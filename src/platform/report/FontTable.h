@@ -55,7 +55,10 @@ public:
 
 private:
     struct Entry;
+    QRawFont rawFontFor(const QFont& font);
+
     std::vector<std::unique_ptr<Entry>> m_entries;
+    std::vector<std::pair<QFont, QRawFont>> m_faces;   // one per family, weight and slant
 };
 
 } // namespace talix::report

@@ -72,7 +72,7 @@ void paint(QPainter& painter, const Page& page, const QRectF& visibleMm)
             const QPointF origin(item.x * kUnits, (item.y + fonts.ascent(item.font)) * kUnits);
             if (sink) {
                 const QRectF clip = units(item.x - item.dx, item.y, item.w, lineHeight);
-                sink->drawReportText(toDevice, origin, text, fonts.font(item.font),
+                sink->drawReportText(toDevice, origin, text, fonts.font(item.font), fonts.rawFont(item.font),
                                      QColor::fromRgba(resources.colors[item.color]),
                                      (item.flags & DisplayItem::Clip) ? &clip : nullptr);
                 break;

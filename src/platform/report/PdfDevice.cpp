@@ -353,9 +353,9 @@ public:
     }
 
     void drawReportText(const QTransform& toDevice, const QPointF& origin, QStringView text, const QFont& font,
-                        const QColor& color, const QRectF* clip) override
+                        const QRawFont& raw, const QColor& color, const QRectF* clip) override
     {
-        resolveFont(font, &font);
+        resolveFont(font, &font, &raw);
         if (clip) {
             endText();
             const QRectF area = toDevice.mapRect(*clip);
@@ -697,9 +697,10 @@ private:
 
     // ---------------------------------------------------------------- fonts
 
-    // Makes m_face and m_pixelSize those of `font`. `stable`: the font object's address
-    // stays valid and means the same font (the report's font table), for a quick check.
-    void resolveFont(const QFont& font, const QFont* stable)
+    // Makes m_face and m_pixelSize those of `font` (`known`: its face when the caller has
+    // it). `stable`: the font object's address stays valid and means the same font (the
+    // report's font table), for a quick check.
+    void resolveFont(const QFont& font, const QFont* stable, const QRawFont* known = nullptr)
     {
         if (stable && stable == m_lastStable)
             return;
@@ -713,7 +714,7 @@ private:
                 m_pixelSize = size;
                 return;
             }
-        const QRawFont raw = QRawFont::fromFont(font);
+        const QRawFont raw = known ? *known : QRawFont::fromFont(font);
         int face = -1;
         for (size_t i = 0; i < m_faces.size(); ++i)
             if (m_faces[i].raw.familyName() == raw.familyName() && m_faces[i].raw.styleName() == raw.styleName())

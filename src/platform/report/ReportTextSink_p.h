@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPointF>
+#include <QRawFont>
 #include <QRectF>
 #include <QStringView>
 #include <QTransform>
@@ -18,9 +19,11 @@ class ReportTextSink {
 public:
     virtual ~ReportTextSink() = default;
     // `origin`: the start of the baseline in the painter's logical units; `toDevice`: the
-    // painter's combined transform; `clip`: a clip rectangle in logical units, or null.
+    // painter's combined transform; `raw`: the font's face at its size (the font table's);
+    // `clip`: a clip rectangle in logical units, or null.
     virtual void drawReportText(const QTransform& toDevice, const QPointF& origin, QStringView text,
-                                const QFont& font, const QColor& color, const QRectF* clip) = 0;
+                                const QFont& font, const QRawFont& raw, const QColor& color,
+                                const QRectF* clip) = 0;
 };
 
 } // namespace talix::report
