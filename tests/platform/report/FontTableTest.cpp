@@ -1,5 +1,7 @@
 #include "report/FontTable.h"
 
+#include <QFontMetricsF>
+#include <QRawFont>
 #include <gtest/gtest.h>
 
 using talix::report::FontSpec;
@@ -36,6 +38,33 @@ struct WrapCase {
     double width;   // in widths of "0000000000" (ten digits)
     std::vector<const char*> lines;
 };
+
+// Sizes of a face are made from the first one looked up; they must measure as the font
+// database's own font of that size does, whatever size came first.
+TEST(FontTable, everySizeMeasuresAsTheFontDatabaseDoes)
+{
+    for (const bool bold : {false, true}) {
+        FontTable fonts;
+        for (const double points : {12.0, 8.0, 9.0, 10.0, 7.5}) {
+            FontSpec spec{"Arial", points};
+            spec.bold = bold;
+            const int id = fonts.intern(spec);
+            const QFont& font = fonts.font(id);
+            const QFontMetricsF metrics(font);
+            const QRawFont raw = QRawFont::fromFont(font);
+            const QString text = QStringLiteral("FRANGO INTEIRO 1.234,56 (9,99) Página ÁÉÇ");
+            double advance = 0;
+            for (const QPointF& a : raw.advancesForGlyphIndexes(raw.glyphIndexesForString(text), QRawFont::UseDesignMetrics))
+                advance += a.x();
+            const double unit = FontTable::kUnitsPerMm;
+            EXPECT_NEAR(fonts.width(id, text), advance / unit, 1e-4) << points << (bold ? " bold" : "");
+            EXPECT_DOUBLE_EQ(fonts.ascent(id), metrics.ascent() / unit) << points;
+            EXPECT_DOUBLE_EQ(fonts.lineHeight(id), metrics.lineSpacing() / unit) << points;
+            EXPECT_EQ(fonts.rawFont(id).pixelSize(), font.pixelSize());
+            EXPECT_EQ(fonts.rawFont(id).weight() >= QFont::Bold, bold);
+        }
+    }
+}
 
 class WrapTest : public testing::TestWithParam<WrapCase> {};
 
