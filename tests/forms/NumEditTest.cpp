@@ -91,8 +91,9 @@ TEST_P(NumEditKeys, KeepTheTextANumber)
     prepare(QString::fromUtf8(c.text), c.caret, c.selection);
     QTest::keyClick(box, c.key, Qt::NoModifier);
     EXPECT_EQ(box->text(), QString::fromUtf8(c.expected));
-    if (c.expectedCaret >= 0)
+    if (c.expectedCaret >= 0) {
         EXPECT_EQ(box->cursorPosition(), c.expectedCaret);
+    }
     EXPECT_EQ(dialogs->beeps(), c.beeps);
 }
 

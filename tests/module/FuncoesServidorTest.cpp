@@ -89,8 +89,9 @@ TEST_F(FuncoesServidorTest, LogoOnlyForABitmap)
         session.host.setCompany(c.company);
         const auto logo = LogotipoEmpresa();
         EXPECT_EQ(logo.has_value(), c.hasLogo) << "company " << c.company;
-        if (logo)
+        if (logo) {
             EXPECT_GT(logo->width(), 0);
+        }
     }
 }
 

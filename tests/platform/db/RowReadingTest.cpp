@@ -140,8 +140,9 @@ TEST_P(SequenceReadingTest, EveryReadGivesTheRowsOwnValue)
             EXPECT_EQ(v.value().typeId(), want.typeId()) << "row " << row + 1;
             EXPECT_EQ(v.isNull(), want.isNull()) << "row " << row + 1;
         }
-        if (reading.reading == Reading::EveryRowTwice)
+        if (reading.reading == Reading::EveryRowTwice) {
             EXPECT_EQ(v.value(), want) << "second read of row " << row + 1;
+        }
         q->next();
     }
     EXPECT_TRUE(q->eof());
