@@ -418,6 +418,35 @@ TEST_F(ShippingDetailsWindow, ReleasedModelessWindowLeavesNoPointerBehind)
     EXPECT_EQ(F_RShippingDetails, nullptr);
 }
 
+// A closed modeless window goes once its close has returned, with its query and pages; the
+// pointer is cleared only when it named that window.
+TEST_F(ShippingDetailsWindow, ClosedModelessWindowIsReleasedOnceItsHandlersReturned)
+{
+    QPointer<TF_RShippingDetails> first = open();
+    typeInvoice(first, QStringLiteral("EXP-2024/005"));
+    bool previewed = false;
+    whilePreviewShows([](TF_Preview&) {}, &previewed);
+    press(first, "B_Visualiza");
+    ASSERT_TRUE(previewed);
+    QPointer<QObject> query = first->findChild<QObject*>(QStringLiteral("Q_RelatorioShippingDetails"));
+    ASSERT_FALSE(query.isNull());
+    QPointer<TF_RShippingDetails> second = open();
+    ASSERT_EQ(F_RShippingDetails, second.data());
+
+    press(first, "B_Sair");
+    EXPECT_FALSE(first.isNull()) << "freed inside its own click";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(first.isNull()) << "a closed modeless window stays until the module goes";
+    EXPECT_TRUE(query.isNull());
+    EXPECT_EQ(F_RShippingDetails, second.data());
+
+    second->close();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(F_RShippingDetails, nullptr);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u'|').toStdString();
+}
+
 TEST_F(ShippingDetailsWindow, ModalCallsEachHaveTheirOwnWindow)
 {
     std::vector<TF_RShippingDetails*> seen;

@@ -14,6 +14,11 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <algorithm>
+#include <cstddef>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace talix::ui {
 
@@ -30,6 +35,31 @@ QWidget* windowsAllowed(QWidget* parent)
 {
     Application::requireWindows();
     return parent;
+}
+
+// glibc keeps what a window freed for the process's next allocations: after the window of
+// a large report (its rows, its pages) the host would stay that much bigger all day. Small
+// windows give back too little to be worth the walk through the heap.
+constexpr std::size_t kLargeRelease = 8u << 20;
+
+std::size_t heapInUse()
+{
+#if defined(__GLIBC__)
+    return mallinfo2().uordblks;
+#else
+    return 0;
+#endif
+}
+
+void giveBackAfterLargeRelease(std::size_t inUseBefore)
+{
+#if defined(__GLIBC__)
+    const std::size_t inUse = heapInUse();
+    if (inUseBefore > inUse && inUseBefore - inUse >= kLargeRelease)
+        malloc_trim(0);
+#else
+    (void)inUseBefore;
+#endif
 }
 
 } // namespace
@@ -245,7 +275,9 @@ void Form::free()
         return;
     m_destroyed = true;
     fireEvent(OnDestroy, this);
+    const std::size_t inUse = heapInUse();
     delete this;
+    giveBackAfterLargeRelease(inUse);
 }
 
 bool Form::askCloseQuery()
@@ -266,6 +298,9 @@ void Form::closeEvent(QCloseEvent* event)
         m_modalResult = mrCancel;
     fireEvent(OnClose, this);
     event->accept();
+    // A modal showing ends in its creator's code, which frees the window itself.
+    if (m_releaseOnClose && !m_modalLoop)
+        release();
 }
 
 void Form::setVisible(bool visible)
