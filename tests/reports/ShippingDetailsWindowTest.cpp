@@ -8,10 +8,12 @@
 #include "ModuleObjects.h"
 #include "TestTimers.h"
 #include "TppReport.h"
+#include "U_Datamodule_Library.h"
 #include "U_Preview.h"
 #include "U_RShippingDetails.h"
 
 #include "db/Query.h"
+#include "i18n/LanguageDispatcher.h"
 #include "report/RenderedReport.h"
 #include "report/Report.h"
 #include "report/ReportLayout.h"
@@ -20,12 +22,15 @@
 #include "ui/Edit.h"
 #include "ui/ScriptedDialogService.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QKeySequence>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -444,6 +449,38 @@ TEST_F(ShippingDetailsWindow, ClosedModelessWindowIsReleasedOnceItsHandlersRetur
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(second.isNull());
     EXPECT_EQ(F_RShippingDetails, nullptr);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u'|').toStdString();
+}
+
+// Alt with a letter no button of the window claims (the claims change with the language:
+// "&Imprime" takes Alt+I, "&Print" does not) types nothing into the invoice box.
+TEST_F(ShippingDetailsWindow, AltLettersNoButtonClaimsTypeNothingInAnyLanguage)
+{
+    TF_RShippingDetails* form = open();
+    auto* invoice = child<ui::Edit>(form, "edInvoice");
+    for (const int language : {1, 2, 3}) {
+        DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language);
+        QSet<QChar> claimed;
+        for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
+            const QKeySequence mnemonic = QKeySequence::mnemonic(button->text());
+            if (button->isVisible() && !mnemonic.isEmpty())
+                claimed.insert(QChar(mnemonic[0].key()).toLower());
+        }
+        ASSERT_TRUE(claimed.contains(u's') || claimed.contains(u'x')) << "language " << language << ": no exit key";
+        typeInvoice(form, QStringLiteral("EXP-2024/001"));
+        ASSERT_EQ(QApplication::focusWidget(), invoice);
+        QString pressed;
+        for (char letter = 'a'; letter <= 'z'; ++letter) {
+            if (claimed.contains(QChar::fromLatin1(letter)))
+                continue;
+            pressed += QChar::fromLatin1(letter);
+            QTest::keyClick(form->windowHandle(), Qt::Key(Qt::Key_A + (letter - 'a')), Qt::AltModifier);
+        }
+        EXPECT_TRUE(pressed.contains(u'i') == (language == 3))
+            << "language " << language << ": " << pressed.toStdString();
+        EXPECT_EQ(invoice->text(), QStringLiteral("EXP-2024/001")) << "language " << language;
+        EXPECT_TRUE(form->isVisible());
+    }
     EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u'|').toStdString();
 }
 

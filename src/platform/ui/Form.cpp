@@ -62,6 +62,18 @@ void giveBackAfterLargeRelease(std::size_t inUseBefore)
 #endif
 }
 
+// Alt with a character reaches a control only when no shortcut or mnemonic of the window
+// took it; it is a command that matched nothing, never text (Qt's edits and grids would type
+// it or search with it). Ctrl+Alt stays: some keyboards type characters with it.
+bool isUnclaimedAltCharacter(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (!(mods & Qt::AltModifier) || (mods & Qt::ControlModifier))
+        return false;
+    const QString text = event->text();
+    return !text.isEmpty() && text.front().isPrint();
+}
+
 } // namespace
 
 Form::Form(QWidget* parent)
@@ -535,7 +547,7 @@ bool Form::dispatchKeyPress(QWidget* target, QKeyEvent* event)
     }
 
     if (down.key == event->key() && ch == typed)
-        return false;
+        return isUnclaimedAltCharacter(event);
     // A handler changed the key: the control gets the changed one instead.
     const int key = ch != typed ? (ch == QChar(13)         ? int(Qt::Key_Return)
                                    : ch.isLetterOrNumber() ? int(ch.toUpper().unicode())
