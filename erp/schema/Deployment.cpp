@@ -68,9 +68,11 @@ bool DeploymentSettings::onServer() const
 QStringList DeploymentSettings::connectionParams(const QString& user, const QString& userPassword) const
 {
     if (onServer())
-        return {QStringLiteral("DRIVER NAME=ODBC"), QStringLiteral("ODBC CONNECTION STRING=") + odbcConnectionString,
-                QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + userPassword,
-                QStringLiteral("DEFAULT COMPANY=") + defaultCompany};
+        return QStringList{QStringLiteral("DRIVER NAME=ODBC"),
+                           QStringLiteral("ODBC CONNECTION STRING=") + odbcConnectionString,
+                           QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + userPassword,
+                           QStringLiteral("DEFAULT COMPANY=") + defaultCompany}
+               + timeLimits;
     QStringList lines{QStringLiteral("SERVER NAME=") + serverName, QStringLiteral("USER NAME=") + user,
                       QStringLiteral("PASSWORD=") + userPassword, QStringLiteral("DEFAULT COMPANY=") + defaultCompany};
     if (!serverExtension.isEmpty()) {
@@ -124,6 +126,14 @@ DeploymentSettings readDeploymentSettings(const QString& iniFile, bool environme
         s.limitedPassword = ini.value(QStringLiteral("limited_user/password")).toString();
         s.driver = ini.value(QStringLiteral("connection/driver"), s.driver).toString();
         s.odbcConnectionString = ini.value(QStringLiteral("connection/odbc_connection_string")).toString();
+        // Checked by the engine when it connects, which names the parameter that is wrong.
+        for (const auto& [key, param] :
+             {std::pair{"logon_timeout", "LOGON TIMEOUT"}, std::pair{"lock_timeout", "LOCK TIMEOUT"},
+              std::pair{"statement_timeout", "STATEMENT TIMEOUT"}}) {
+            const QString name = QStringLiteral("connection/") + QLatin1String(key);
+            if (ini.contains(name))
+                s.timeLimits.append(QLatin1String(param) + u'=' + ini.value(name).toString());
+        }
         if (ini.contains(QStringLiteral("connection/server_extension"))) {
             s.serverExtension = ini.value(QStringLiteral("connection/server_extension")).toString();
             if (!s.serverExtension.isEmpty() && QDir::isRelativePath(s.serverExtension))
