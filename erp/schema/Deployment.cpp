@@ -1,6 +1,7 @@
 #include "Deployment.h"
 
 #include "ErpError.h"
+#include "Installation.h"
 #include "deployment/SettingsFile.h"
 
 #include <QDir>
@@ -28,13 +29,7 @@ constexpr char kServerExtensionEntryPoint[] = "sqlite3_talixerpserver_init";
 
 QString defaultServerExtension()
 {
-    const QDir programs = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absoluteDir();
-    const QString installed = programs.filePath(QStringLiteral("../lib/") + QLatin1String(kServerExtensionFile));
-    if (QFileInfo::exists(installed))
-        return QFileInfo(installed).canonicalFilePath();
-    const QString beside = programs.filePath(QLatin1String(kServerExtensionFile));
-    // Named even when it is missing, so that connecting says which file is not there.
-    return QFileInfo::exists(beside) ? beside : QDir::cleanPath(installed);
+    return programLibrary(QLatin1String(kServerExtensionFile));
 }
 
 QString defaultServerExtensionEntryPoint()

@@ -14,8 +14,8 @@ namespace talix::erp {
 using deployment::deploymentFile;
 using deployment::DeploymentSettings;
 
-// The reference ERP's own server extension, installed with the programs: lib/ beside their
-// bin/ folder (or their own folder), and its init function.
+// The reference ERP's own server extension, installed with the programs (programLibrary),
+// and its init function.
 QString defaultServerExtension();
 QString defaultServerExtensionEntryPoint();
 

@@ -69,9 +69,11 @@ QStringList DeploymentSettings::connectionParams() const
 QStringList DeploymentSettings::connectionParams(const QString& user, const QString& userPassword) const
 {
     if (onServer())
-        return {QStringLiteral("DRIVER NAME=ODBC"), QStringLiteral("ODBC CONNECTION STRING=") + odbcConnectionString,
-                QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + userPassword,
-                QStringLiteral("DEFAULT COMPANY=") + defaultCompany};
+        return QStringList{QStringLiteral("DRIVER NAME=ODBC"),
+                           QStringLiteral("ODBC CONNECTION STRING=") + odbcConnectionString,
+                           QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + userPassword,
+                           QStringLiteral("DEFAULT COMPANY=") + defaultCompany}
+               + timeLimits;
     QStringList lines{QStringLiteral("SERVER NAME=") + serverName, QStringLiteral("USER NAME=") + user,
                       QStringLiteral("PASSWORD=") + userPassword, QStringLiteral("DEFAULT COMPANY=") + defaultCompany};
     lines << serverExtensionParams();
@@ -154,6 +156,13 @@ DeploymentSettings readDeploymentSettings(const QString& iniFile, const ReadOpti
         s.limitedPassword = ini.value(QStringLiteral("limited_user"), QStringLiteral("password"));
         s.driver = ini.value(kConnection, QStringLiteral("driver"), s.driver);
         s.odbcConnectionString = ini.value(kConnection, QStringLiteral("odbc_connection_string"));
+        // Checked by the engine when it connects, which names the parameter that is wrong.
+        for (const auto& [key, param] :
+             {std::pair{"logon_timeout", "LOGON TIMEOUT"}, std::pair{"lock_timeout", "LOCK TIMEOUT"},
+              std::pair{"statement_timeout", "STATEMENT TIMEOUT"}}) {
+            if (ini.contains(kConnection, QLatin1String(key)))
+                s.timeLimits.append(QLatin1String(param) + u'=' + ini.value(kConnection, QLatin1String(key)));
+        }
         if (ini.contains(kConnection, QStringLiteral("server_extension"))) {
             s.serverExtension = againstFile(ini.value(kConnection, QStringLiteral("server_extension")), iniFile);
             s.serverExtensionEntryPoint = ini.value(kConnection, QStringLiteral("server_extension_entry_point"));
