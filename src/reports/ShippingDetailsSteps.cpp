@@ -79,8 +79,11 @@ void openReportQuery(talix::db::Query& query, double companyCode, const QString&
 
 void beforePrint(talix::report::Report& report)
 {
+    const QString userName = U_FuncoesServidor::UsuarioBanco();
     if (auto* user = report.item(QStringLiteral("ppNomeUsuario")))
-        user->setCaption(QStringLiteral("Usuário: ") + U_FuncoesServidor::UsuarioBanco());
+        user->setCaption(QStringLiteral("Usuário: ") + userName);
+    // The document names who made it, as its footer does.
+    report.layout().info.author = userName;
     auto* logo = report.item(QStringLiteral("ppImage1"));
     if (!logo || !logo->visible || logo->tag != 0)
         return;

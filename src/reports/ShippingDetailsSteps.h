@@ -39,7 +39,8 @@ QString findInvoice(const QString& typed, const QString& companyCode);
 // opens it again. Throws std::invalid_argument when invoiceId is no number.
 void openReportQuery(talix::db::Query& query, double companyCode, const QString& invoiceId);
 
-// The report's before-print step: the user name in the footer and, at most once per report
+// The report's before-print step: the user name in the footer and as the document's author
+// and, at most once per report
 // (a tag on the picture remembers it, even when loading failed), the company's logo.
 void beforePrint(talix::report::Report& report);
 
