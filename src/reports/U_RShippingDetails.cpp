@@ -49,11 +49,11 @@ TF_RShippingDetails::~TF_RShippingDetails()
         F_RShippingDetails = nullptr;
 }
 
-void TF_RShippingDetails::refuse(const QString& message, bool focusInvoice)
+void TF_RShippingDetails::refuse(const QString& message, QWidget* focus)
 {
     talix::ui::messageDlg(message, talix::ui::MsgIcon::Information, talix::ui::MsgButton::Ok);
-    if (focusInvoice)
-        edInvoice->setFocus();
+    if (focus)
+        focus->setFocus();
     talix::ui::abortSilently();
 }
 
@@ -61,7 +61,13 @@ QVariant TF_RShippingDetails::companyCode()
 {
     Q_Empresa->open();
     if (Q_Empresa->isEmpty())
-        refuse(ShippingDetails::noCompanyMessage(), false);
+        refuse(ShippingDetails::noCompanyMessage(), nullptr);
+    // The list reopens on the company it showed; when that company is no longer listed
+    // (a new session under the window) the list shows none, and no other may be used.
+    const QVariant shown = DBLookupComboBox1->keyValue();
+    if (shown.isNull())
+        refuse(ShippingDetails::companyMissingMessage(), DBLookupComboBox1);
+    DBLookupComboBox1->setKeyValue(shown);
     return Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
 }
 
@@ -95,15 +101,15 @@ void TF_RShippingDetails::B_ImprimeClick(QObject* sender)
 {
     TF_Print_Form5::B_ImprimeClick(sender);
     if (ShippingDetails::isBlank(edInvoice->text()))
-        refuse(ShippingDetails::invoiceMissingMessage(), true);
+        refuse(ShippingDetails::invoiceMissingMessage(), edInvoice);
     const QVariant company = companyCode();
     const QString invoiceId = ShippingDetails::findInvoice(edInvoice->text(), ShippingDetails::codeText(company));
     if (invoiceId.isEmpty())
-        refuse(ShippingDetails::invoiceNotFoundMessage(), true);
+        refuse(ShippingDetails::invoiceNotFoundMessage(), edInvoice);
 
     ShippingDetails::openReportQuery(*Q_RelatorioShippingDetails, company.toDouble(), invoiceId);
     if (Q_RelatorioShippingDetails->isEmpty())
-        refuse(ShippingDetails::noDataMessage(), false);
+        refuse(ShippingDetails::noDataMessage(), nullptr);
 
     talix::report::Report& report = RB_Relatorio->report();
     if (sender == B_Imprime) {

@@ -6,8 +6,10 @@
 #include "ErpDatabaseFixture.h"
 #include "HostSession.h"
 #include "ModuleObjects.h"
+#include "PrivatePrintQueue.h"
 #include "TestTimers.h"
 #include "TppReport.h"
+#include "U_Erro.h"
 #include "U_Preview.h"
 #include "U_RShippingDetails.h"
 
@@ -357,6 +359,67 @@ TEST_F(ShippingDetailsWindow, PrintGoesThroughThePrinterDialog)
     EXPECT_TRUE(printed.contains(QStringLiteral("EXP-2024/004"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("Total Geral")));
 }
+
+struct RefusedPrintCase {
+    const char* name;
+    bool fromThePreview; // Ctrl+P in the preview, else "&Imprime" in the window
+};
+
+[[maybe_unused]] void PrintTo(const RefusedPrintCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefusedPrint : public ShippingDetailsWindow, public testing::WithParamInterface<RefusedPrintCase> {};
+
+// A queue that takes no jobs: the clerk reads which printer and why, in the window's own
+// warning box, never the error dialog's database message.
+TEST_P(RefusedPrint, TellsTheClerkThePrinterAndWhy)
+{
+    test::PrivatePrintQueue queue(QStringLiteral("Refusing"));
+    if (!queue.ready())
+        GTEST_SKIP() << "no queue of its own for this test (root, CUPS' commands and cups-pdf needed)";
+    ASSERT_TRUE(queue.run({QStringLiteral("cupsreject"), QStringLiteral("{queue}")}));
+    dialogs->answerPrinterDialog(true, [&queue](QPrinter& printer) { printer.setPrinterName(queue.name()); });
+    QStringList errorDialogs;
+    timers->once(
+        [] {
+            const QWidget* error = F_Erro;
+            return error && error->isVisible();
+        },
+        [&errorDialogs] {
+            errorDialogs << F_Erro->findChild<QWidget*>(QStringLiteral("Memo1"))->property("plainText").toString();
+            F_Erro->close();
+        });
+    TF_RShippingDetails* form = open();
+    form->report()->report().printOptions().showCancelDialog = false;
+    typeInvoice(form, QStringLiteral("EXP-2024/004"));
+    const QString expected =
+        QStringLiteral("A impressora \"%1\" não está aceitando trabalhos: o documento não foi impresso.")
+            .arg(queue.name());
+    if (GetParam().fromThePreview) {
+        bool ran = false;
+        whilePreviewShows(
+            [&](TF_Preview& preview) {
+                QTest::keyClick(&preview, Qt::Key_P, Qt::ControlModifier);
+                EXPECT_EQ(dialogs->messageTexts(), QStringList{expected});
+            },
+            &ran);
+        press(form, "B_Visualiza");
+        EXPECT_TRUE(ran);
+    } else {
+        press(form, "B_Imprime");
+    }
+    ASSERT_EQ(dialogs->printerDialogs().size(), 1);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{expected});
+    EXPECT_EQ(dialogs->messages().value(0).icon, ui::MsgIcon::Warning);
+    EXPECT_TRUE(errorDialogs.isEmpty()) << errorDialogs.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, RefusedPrint,
+                         testing::Values(RefusedPrintCase{"FromTheWindow", false},
+                                         RefusedPrintCase{"FromThePreview", true}),
+                         [](const testing::TestParamInfo<RefusedPrintCase>& row) { return row.param.name; });
 
 TEST_F(ShippingDetailsWindow, LogoLoadedOnceAndKeptForLaterRuns)
 {
