@@ -41,8 +41,8 @@ TF_RShippingDetails::TF_RShippingDetails(QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
 }
 
-// A modeless window is freed by whoever owns it (the module's release, the host), not by
-// the code that opened it: the pointer is cleared here so it never names a freed window.
+// A modeless window is released when the clerk closes it, or freed with the module: the
+// pointer is cleared here so it never names a freed window.
 TF_RShippingDetails::~TF_RShippingDetails()
 {
     if (F_RShippingDetails == this)
@@ -166,6 +166,8 @@ void ExibirFormulario(TF_RShippingDetails* form, bool modal)
     }
     const QDateTime local = QDateTime::currentDateTime();
     if (!modal) {
+        // Closed by the clerk, the window goes with its query, its pages and its preview.
+        form->setReleaseOnClose(true);
         form->show();
         return;
     }
