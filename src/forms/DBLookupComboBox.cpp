@@ -42,29 +42,37 @@ void TDBLookupComboBox::setListSource(talix::db::DataSource* source)
 
 void TDBLookupComboBox::reload()
 {
-    const QVariant shown = keyValue();
+    if (m_reloading)
+        return;
+    const QVariant shown = keyValue().isNull() ? m_heldKey : keyValue();
     clear();
     m_keys.clear();
     talix::db::Query* query = m_source ? m_source->dataSet() : nullptr;
-    if (!query || !query->isActive() || m_reloading)
+    if (!query || !query->isActive()) {
+        m_heldKey = shown;
         return;
+    }
+    m_heldKey = QVariant();
     m_reloading = true;
     const int row = query->recNo();
     for (query->first(); !query->eof(); query->next()) {
         m_keys.push_back(query->fieldByName(keyField).value());
         addItem(query->fieldByName(listField).asString());
     }
-    // Reading the list must not move the query the form works with.
-    if (row > 0)
+    // Reading the list must not move the query the form works with, unless the entry
+    // shown before comes back: then its row is the one the form works with.
+    int index = -1;
+    for (size_t i = 0; i < m_keys.size() && index < 0; ++i)
+        if (sameKey(m_keys[i], shown))
+            index = int(i);
+    if (index >= 0)
+        query->moveTo(index + 1);
+    else if (row > 0)
         query->moveTo(row);
     else
         query->first();
+    setCurrentIndex(index);
     m_reloading = false;
-    setCurrentIndex(-1);
-    if (!shown.isNull())
-        for (size_t i = 0; i < m_keys.size(); ++i)
-            if (sameKey(m_keys[i], shown))
-                setCurrentIndex(int(i));
 }
 
 QVariant TDBLookupComboBox::keyValue() const

@@ -10,7 +10,8 @@
 
 // A drop-down list of the rows of a query: it shows the list field of each row and stands
 // for the row's key field. Choosing an entry makes its row the query's current row. The
-// list is read again whenever the query opens or closes. Form resources name the kind
+// list is read again whenever the query opens or closes; the entry shown when it closed is
+// shown again, and its row made current, when it opens. Form resources name the kind
 // "DBLookupComboBox" ({"listSource": "DS_...", "keyField": "...", "listField": "..."}).
 class TDBLookupComboBox : public talix::ui::Control<QComboBox> {
     Q_OBJECT
@@ -36,5 +37,8 @@ private:
 
     QPointer<talix::db::DataSource> m_source;
     std::vector<QVariant> m_keys;
+    // The key shown when the query closed: its entry comes back when the query reopens,
+    // so a query closed under the list (a new connection) never changes the row it stands for.
+    QVariant m_heldKey;
     bool m_reloading = false;
 };

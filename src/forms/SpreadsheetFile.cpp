@@ -54,7 +54,11 @@ void SpreadsheetFile::saveQuery(talix::db::Query& query, const QString& sheetNam
                 continue;
             switch (field.dataType()) {
             case FieldType::Float:
-                writer.writeNumber(row, c, field.asFloat());
+                // A whole number beyond 2^53 arrives as an integer: a double would change its digits.
+                if (field.value().typeId() == QMetaType::LongLong)
+                    writer.writeInteger(row, c, field.value().toLongLong());
+                else
+                    writer.writeNumber(row, c, field.asFloat());
                 break;
             case FieldType::Integer:
                 writer.writeInteger(row, c, field.value().toLongLong());

@@ -30,6 +30,11 @@ QString noCompanyMessage()
         "Nenhuma empresa liberada para o usuário: não é possível pesquisar nem imprimir o relatório! ");
 }
 
+QString companyMissingMessage()
+{
+    return QStringLiteral("Selecionar a Empresa para Impressão do Relatório! ");
+}
+
 bool isBlank(QStringView text)
 {
     for (QChar c : text)

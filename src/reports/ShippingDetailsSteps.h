@@ -21,6 +21,8 @@ QString invoiceNotFoundMessage(); // no invoice with that number billed by the c
 QString noDataMessage();          // the report query returned no row
 // The user may see no company at all: searching or printing would run without one.
 QString noCompanyMessage();
+// The company list shows no company (the one shown is no longer allowed): the clerk picks one.
+QString companyMissingMessage();
 
 // Whether text holds nothing but blanks (control characters count as blanks).
 bool isBlank(QStringView text);

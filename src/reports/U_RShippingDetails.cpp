@@ -41,19 +41,19 @@ TF_RShippingDetails::TF_RShippingDetails(QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
 }
 
-// A modeless window is freed by whoever owns it (the module's release, the host), not by
-// the code that opened it: the pointer is cleared here so it never names a freed window.
+// A modeless window is released when the clerk closes it, or freed with the module: the
+// pointer is cleared here so it never names a freed window.
 TF_RShippingDetails::~TF_RShippingDetails()
 {
     if (F_RShippingDetails == this)
         F_RShippingDetails = nullptr;
 }
 
-void TF_RShippingDetails::refuse(const QString& message, bool focusInvoice)
+void TF_RShippingDetails::refuse(const QString& message, QWidget* focus)
 {
     talix::ui::messageDlg(message, talix::ui::MsgIcon::Information, talix::ui::MsgButton::Ok);
-    if (focusInvoice)
-        edInvoice->setFocus();
+    if (focus)
+        focus->setFocus();
     talix::ui::abortSilently();
 }
 
@@ -61,7 +61,13 @@ QVariant TF_RShippingDetails::companyCode()
 {
     Q_Empresa->open();
     if (Q_Empresa->isEmpty())
-        refuse(ShippingDetails::noCompanyMessage(), false);
+        refuse(ShippingDetails::noCompanyMessage(), nullptr);
+    // The list reopens on the company it showed; when that company is no longer listed
+    // (a new session under the window) the list shows none, and no other may be used.
+    const QVariant shown = DBLookupComboBox1->keyValue();
+    if (shown.isNull())
+        refuse(ShippingDetails::companyMissingMessage(), DBLookupComboBox1);
+    DBLookupComboBox1->setKeyValue(shown);
     return Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
 }
 
@@ -95,15 +101,15 @@ void TF_RShippingDetails::B_ImprimeClick(QObject* sender)
 {
     TF_Print_Form5::B_ImprimeClick(sender);
     if (ShippingDetails::isBlank(edInvoice->text()))
-        refuse(ShippingDetails::invoiceMissingMessage(), true);
+        refuse(ShippingDetails::invoiceMissingMessage(), edInvoice);
     const QVariant company = companyCode();
     const QString invoiceId = ShippingDetails::findInvoice(edInvoice->text(), ShippingDetails::codeText(company));
     if (invoiceId.isEmpty())
-        refuse(ShippingDetails::invoiceNotFoundMessage(), true);
+        refuse(ShippingDetails::invoiceNotFoundMessage(), edInvoice);
 
     ShippingDetails::openReportQuery(*Q_RelatorioShippingDetails, company.toDouble(), invoiceId);
     if (Q_RelatorioShippingDetails->isEmpty())
-        refuse(ShippingDetails::noDataMessage(), false);
+        refuse(ShippingDetails::noDataMessage(), nullptr);
 
     talix::report::Report& report = RB_Relatorio->report();
     if (sender == B_Imprime) {
@@ -160,6 +166,8 @@ void ExibirFormulario(TF_RShippingDetails* form, bool modal)
     }
     const QDateTime local = QDateTime::currentDateTime();
     if (!modal) {
+        // Closed by the clerk, the window goes with its query, its pages and its preview.
+        form->setReleaseOnClose(true);
         form->show();
         return;
     }

@@ -46,10 +46,11 @@ protected:
     TppReport* RB_Relatorio = nullptr;
 
 private:
-    // The selected company's code; refuses (message, silent abort) when the user may see
-    // no company at all.
+    // The code of the company the list shows, its row made current; refuses (message,
+    // silent abort) when the user may see no company at all or the list shows none.
     QVariant companyCode();
-    [[noreturn]] void refuse(const QString& message, bool focusInvoice);
+    // Information box, focus to `focus` (unchanged when null), silent abort.
+    [[noreturn]] void refuse(const QString& message, QWidget* focus);
 };
 
 // The window the latest Ex_F_RShippingDetails created; cleared when a modal one is destroyed.

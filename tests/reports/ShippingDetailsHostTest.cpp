@@ -7,11 +7,14 @@
 #include "HostSession.h"
 #include "TestTimers.h"
 
+#include "db/Query.h"
+#include "report/RenderedReport.h"
 #include "report/ReportViewer.h"
 #include "ui/DialogService.h"
 #include "ui/ScriptedDialogService.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -134,14 +137,92 @@ TEST_F(ShippingDetailsHost, ModelessReturnsAtOnceAndClosingLeavesTheHostRunning)
     host.unloadModule();
 }
 
-// Before DBSync the module has no session of the host's to run the report in.
-TEST_F(ShippingDetailsHost, ReportBeforeDBSyncIsRefusedClearly)
+struct ResyncCase {
+    const char* name;
+    const char* beforeResync; // run in the host's session between typing and DBSync
+    bool reportShown;         // else the clerk is asked for the company
+};
+
+[[maybe_unused]] void PrintTo(const ResyncCase& c, std::ostream* os)
 {
-    host.showReport(true);
-    EXPECT_EQ(topLevel(QStringLiteral("F_RShippingDetails")), nullptr);
-    ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messageTexts().join(u'|').toStdString();
-    EXPECT_TRUE(dialogs->messages()[0].text.contains(QStringLiteral("depois de DBSync")))
-        << dialogs->messages()[0].text.toStdString();
+    *os << c.name;
+}
+
+class ResyncUnderAModelessWindow : public ShippingDetailsHost, public testing::WithParamInterface<ResyncCase> {};
+
+// The host synchronises again (a new language) while the clerk has company 2's invoice
+// typed: the window goes on for company 2, or for no company it does not show.
+TEST_P(ResyncUnderAModelessWindow, NeverActsForACompanyItDoesNotShow)
+{
+    const ResyncCase& c = GetParam();
+    host.synchronise(1, 1);
+    host.showReport(false);
+    QWidget* window = topLevel(QStringLiteral("F_RShippingDetails"));
+    ASSERT_NE(window, nullptr);
+    auto* list = childOf<QComboBox>(window, "DBLookupComboBox1");
+    auto* invoice = childOf<QLineEdit>(window, "edInvoice");
+    ASSERT_TRUE(list && invoice);
+    const QString company2 = QStringLiteral("( 02) Açúcar & Álcool Conceição S.A.");
+    list->setCurrentIndex(list->findText(company2));
+    emit list->activated(list->currentIndex());
+    invoice->setText(QStringLiteral("AAC-2024/101"));
+
+    if (*c.beforeResync) {
+        db::Query change;
+        change.setDatabaseName(QStringLiteral("Host_Base"));
+        change.setSql({QString::fromUtf8(c.beforeResync)});
+        change.execSql();
+    }
+    host.synchronise(2, 1);
+
+    QStringList printed;
+    whenShown(QStringLiteral("F_Preview"), [&](QWidget* preview) {
+        auto* viewer = childOf<report::ReportViewer>(preview, "ppViewer1");
+        if (viewer && viewer->pageCount() > 0)
+            printed = viewer->report()->page(0)->texts();
+        QTest::keyClick(preview, Qt::Key_Escape);
+    });
+    QTest::mouseClick(childOf(window, "B_Visualiza"), Qt::LeftButton);
+    if (c.reportShown) {
+        EXPECT_EQ(list->currentText(), company2) << "the list shows the company the report is for";
+        EXPECT_TRUE(printed.contains(QStringLiteral("AAC-2024/101"))) << printed.join(u'|').toStdString();
+        EXPECT_TRUE(printed.contains(QStringLiteral("Açúcar & Álcool Conceição S.A.")))
+            << printed.join(u'|').toStdString();
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u'|').toStdString();
+    } else {
+        EXPECT_TRUE(printed.isEmpty()) << printed.join(u'|').toStdString();
+        EXPECT_EQ(list->currentIndex(), -1);
+        EXPECT_EQ(dialogs->messageTexts(),
+                  QStringList{QStringLiteral("Selecionar a Empresa para Impressão do Relatório! ")});
+        EXPECT_EQ(window->focusWidget(), list) << "the clerk picks the company next";
+    }
+    window->close();
+    host.libExit();
+    host.unloadModule();
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, ResyncUnderAModelessWindow,
+                         testing::Values(ResyncCase{"CompanyStillAllowed", "", true},
+                                         ResyncCase{"CompanyWithdrawn",
+                                                    "delete from talix.usuario_empresa where codigo_empresa = 2",
+                                                    false}),
+                         [](const testing::TestParamInfo<ResyncCase>& row) { return row.param.name; });
+
+// A host that never calls DBSync: the window logs on by itself with the deployment's
+// settings, whose after-connect steps make the configured company (1) current on its own
+// connection, whatever the host's session holds.
+TEST_F(ShippingDetailsHost, ModelessReportBeforeDBSyncRunsOnTheDeploymentsOwnLogOn)
+{
+    host.setCompany(2);
+    host.showReport(false);
+    QWidget* window = topLevel(QStringLiteral("F_RShippingDetails"));
+    ASSERT_NE(window, nullptr) << dialogs->messageTexts().join(u'|').toStdString();
+    auto* companies = childOf<QComboBox>(window, "DBLookupComboBox1");
+    ASSERT_NE(companies, nullptr);
+    EXPECT_GT(companies->count(), 1);
+    EXPECT_EQ(companies->currentIndex(), 0) << companies->currentText().toStdString();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u'|').toStdString();
+    window->close();
     host.libExit();
     host.unloadModule();
 }

@@ -1,6 +1,7 @@
 #include "Values_p.h"
 
 #include <cmath>
+#include <limits>
 
 namespace talix::db::values {
 
@@ -132,6 +133,47 @@ std::optional<double> boundNumber(const QVariant& value)
     bool ok = false;
     const double d = value.toDouble(&ok);
     return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+std::optional<qint64> boundInteger(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+        return value.toLongLong();
+    case QMetaType::ULongLong: {
+        const qulonglong v = value.toULongLong();
+        return v <= qulonglong(std::numeric_limits<qint64>::max()) ? std::optional<qint64>(qint64(v)) : std::nullopt;
+    }
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed();
+        bool ok = false;
+        const qint64 v = text.toLongLong(&ok);
+        return ok ? std::optional<qint64>(v) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+QVariant numberFromDigits(const QByteArray& digits)
+{
+    const QByteArray text = digits.trimmed();
+    const bool whole = !text.contains('.') && !text.contains('e') && !text.contains('E');
+    if (whole) {
+        bool ok = false;
+        const qlonglong v = text.toLongLong(&ok);
+        if (!ok)
+            return {};
+        constexpr qlonglong exactInDouble = qlonglong(1) << 53;
+        return v <= exactInDouble && v >= -exactInDouble ? QVariant(double(v)) : QVariant(v);
+    }
+    return text.toDouble(); // the C notation, whatever the process locale
 }
 
 } // namespace talix::db::values

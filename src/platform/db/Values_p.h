@@ -32,5 +32,13 @@ FieldType fieldTypeOf(const QVariant& value);
 bool bindsAsNull(const QVariant& value, FieldType type);
 // A value bound as a number: a text read as parseFloat() reads it; nullopt when it is none.
 std::optional<double> boundNumber(const QVariant& value);
+// A value bound as a number that is a whole number held exactly: an integer of any width, or
+// a text of up to 19 digits that fits 64 bits. Through a double such a value would lose its
+// last digits above 2^53.
+std::optional<qint64> boundInteger(const QVariant& value);
+// A number the server sent as its digits: a double (the nearest one) for a decimal and for
+// a whole number up to 2^53, a qlonglong for a larger whole number that fits 64 bits, and an
+// invalid QVariant for a whole number beyond 64 bits, which no value here holds exactly.
+QVariant numberFromDigits(const QByteArray& digits);
 
 } // namespace talix::db::values

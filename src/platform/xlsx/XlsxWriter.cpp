@@ -184,7 +184,13 @@ void XlsxWriter::writeNumber(int row, int column, double value)
 
 void XlsxWriter::writeInteger(int row, int column, qint64 value)
 {
-    writeNumber(row, column, double(value));
+    // A cell's number is a double: beyond 2^53 it would hold other digits than the value's,
+    // so such a value is written as its digits.
+    constexpr qint64 exactInDouble = qint64(1) << 53;
+    if (value > exactInDouble || value < -exactInDouble)
+        writeText(row, column, QString::number(value));
+    else
+        writeNumber(row, column, double(value));
 }
 
 void XlsxWriter::writeDateTime(int row, int column, const QDateTime& value)

@@ -69,6 +69,20 @@ TEST_F(OracleSemantics, ColumnHeadingsOfUnaliasedExpressions)
                            QStringLiteral("Dq"), QStringLiteral("COUNT(*)OVER()")}));
 }
 
+// 100,000 amounts with two places add up to their exact decimal sum, not to the drift of
+// as many binary fractions.
+TEST_F(OracleSemantics, SumOfAHundredThousandAmounts)
+{
+    auto q = open(QStringLiteral("with recursive n(i) as (select 1 from dual union all select i + 1 from n"
+                                 " where i < 100000) select sum(a) s, count(*) c from"
+                                 " (select ((i * 7919) % 100000) / 100 a from n)"));
+    qint64 cents = 0;
+    for (qint64 i = 1; i <= 100000; ++i)
+        cents += (i * 7919) % 100000;
+    ASSERT_EQ(q->fieldByName(QStringLiteral("C")).asInteger(), 100000);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("S")).value(), QVariant(double(cents) / 100));
+}
+
 // A || chain longer than SQLite lets one function call take.
 TEST_F(OracleSemantics, AConcatenationOf300Operands)
 {

@@ -125,6 +125,19 @@ inline std::vector<SemanticsCase> numbersCases()
                       {row({"12", "12.7", "-12.78", "1200"})}},
         SemanticsCase{"ToNumber", "select to_number('12.5') a, to_number(' -3 ') b from dual", {row({"12.5", "-3"})}},
         SemanticsCase{"ToNumberRefusesText", "select to_number('12a') from dual", {}, "ORA-01722"},
+        // In binary fractions these are 1004.9999999999999, 434.99999999999994, 0.7999999999999999
+        // and 2.9999999999999996.
+        SemanticsCase{"DecimalArithmetic",
+                      "select 1.005 * 1000 a, 4.35 * 100 b, 0.1 + 0.7 c, 0.3 / 0.1 d, 2.675 * 3 - 0.025 e from dual",
+                      {row({"1005", "435", "0.8", "3", "8"})}},
+        SemanticsCase{"DecimalSums",
+                      "select sum(x) a, max(w) b from (select x, sum(x) over () w from"
+                      " (select 0.1 x from talix.t union all select 0.1 from talix.t))",
+                      {row({"1", "1"})}},
+        SemanticsCase{"NineteenDigitIntegers",
+                      "select 1234567890123456789 + 1 a, sum(x) b from (select 9223372036854775806 x from dual"
+                      " union all select 1 from dual)",
+                      {row({"1234567890123456790", "9223372036854775807"})}},
     };
 }
 

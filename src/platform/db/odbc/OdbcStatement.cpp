@@ -118,6 +118,7 @@ OdbcStatement::OdbcStatement(std::shared_ptr<Handle> handle, QString oracleSql, 
         m_statements.push_back(toPositional(s));
     m_handle->check(SQLAllocHandle(SQL_HANDLE_STMT, m_handle->dbc, &m_stmt), SQL_HANDLE_DBC, m_handle->dbc,
                     QStringLiteral("Preparing a statement"));
+    applyStatementTimeLimit(*m_handle, m_stmt);
 }
 
 OdbcStatement::~OdbcStatement()
@@ -139,6 +140,8 @@ void OdbcStatement::fail() const
 {
     const Diagnostic d = diagnostic(SQL_HANDLE_STMT, m_stmt, m_handle->password);
     QString message = d.text;
+    if (const QString timedOut = timedOutMessage(*m_handle, d.sqlState, d.text); !timedOut.isEmpty())
+        message = timedOut;
     // The server's words stay (a wrong role password says so), never the secret of the text.
     for (const QString& secret : m_secrets)
         message.replace(secret, QStringLiteral("****"), Qt::CaseInsensitive);
@@ -219,6 +222,12 @@ void OdbcStatement::execute()
         m_handle->setAutocommit(true, context);
         return;
     }
+    if (m_handle->rules->protection == StatementProtection::ServerRollsBackStatement) {
+        // The server undoes a failed statement (a block as a whole) alone and keeps the
+        // transaction: nothing of ours is sent around it.
+        runStatements(!m_isBlock);
+        return;
+    }
     // Inside the host's transaction: the statement (or block) alone is undone when it fails.
     const QString savepoint = QStringLiteral("talix_stmt_%1").arg(++m_handle->savepointDepth);
     const QString context = QStringLiteral("Protecting the host's transaction");
@@ -286,6 +295,16 @@ void OdbcStatement::bindOne(SQLUSMALLINT position, const QString& name, const Bo
     SQLLEN bufferLength = 0;
     if (values::bindsAsNull(v, type)) {
         p.indicator = SQL_NULL_DATA;
+    } else if (const auto whole = type == FieldType::Integer ? values::boundInteger(v) : std::nullopt) {
+        p.integer = SQLBIGINT(*whole);
+        data = &p.integer;
+    } else if (const auto digitsOnly = type == FieldType::Float ? values::boundInteger(v) : std::nullopt) {
+        // A whole number as its own digits: through a double it would lose those above 2^53.
+        p.bytes = QByteArray::number(*digitsOnly);
+        columnSize = SQLULEN(p.bytes.size());
+        data = p.bytes.data();
+        bufferLength = p.bytes.size();
+        p.indicator = p.bytes.size();
     } else if (type == FieldType::Float || type == FieldType::Integer) {
         const std::optional<double> number = values::boundNumber(v);
         if (!number || !std::isfinite(*number))
@@ -411,11 +430,21 @@ QVariant OdbcStatement::readColumn(int i) const
     switch (column.type) {
     case FieldType::Float:
     case FieldType::Integer: {
-        double number = 0;
-        rc = SQLGetData(m_stmt, column1, SQL_C_DOUBLE, &number, 0, &indicator);
+        // As the server's digits: a whole number above 2^53 would lose its last ones in a double.
+        char digits[128] = {};
+        rc = SQLGetData(m_stmt, column1, SQL_C_CHAR, digits, SQLLEN(sizeof digits), &indicator);
         if (!SQL_SUCCEEDED(rc))
             fail();
-        return indicator == SQL_NULL_DATA ? QVariant() : QVariant(number);
+        if (indicator == SQL_NULL_DATA)
+            return {};
+        const QVariant number = values::numberFromDigits(QByteArray(digits));
+        if (!number.isValid())
+            throw DatabaseError(QString(),
+                                QStringLiteral("the number %1 in column %2 has more digits than the engine holds "
+                                               "exactly")
+                                    .arg(QString::fromLatin1(digits), column.name),
+                                0, m_sensitive ? QString() : m_oracleSql);
+        return number;
     }
     case FieldType::DateTime: {
         SQL_TIMESTAMP_STRUCT ts{};

@@ -1,3 +1,4 @@
+#include "OracleDecimal_p.h"
 #include "OracleFunctions_p.h"
 #include "OracleValues_p.h"
 
@@ -17,27 +18,64 @@ void resultDate(sqlite3_context* ctx, const std::optional<OracleDate>& date)
         resultError(ctx, QStringLiteral("ORA-01841: (full) year must be between -4713 and +9999, and not be 0"));
 }
 
-void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, Op op)
+std::optional<Decimal> decimalOfOperand(const Operand& v)
 {
-    // Two numbers, the common case of every row, without reading them as anything else.
-    const int typeA = sqlite3_value_type(argv[0]), typeB = sqlite3_value_type(argv[1]);
-    if (typeA == SQLITE_INTEGER && typeB == SQLITE_INTEGER && op != Op::Div) {
-        const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+    if (v.kind == Operand::Integer)
+        return Decimal{v.integer, 0};
+    return decimalOf(v.real);
+}
+
+void resultDecimal(sqlite3_context* ctx, const Decimal& d)
+{
+    if (fitsInteger(d))
+        sqlite3_result_int64(ctx, sqlite3_int64(d.mantissa));
+    else
+        sqlite3_result_double(ctx, toDouble(d));
+}
+
+// Two numbers as the server computes them: integers exactly, decimals in decimal; only what
+// is no short decimal (a third, 1e300) is left to binary arithmetic.
+void numberArithmetic(sqlite3_context* ctx, const Operand& a, const Operand& b, Op op)
+{
+    if (a.kind == Operand::Integer && b.kind == Operand::Integer && op != Op::Div) {
         sqlite3_int64 r = 0;
-        const bool overflow = op == Op::Add   ? __builtin_add_overflow(a, b, &r)
-                              : op == Op::Sub ? __builtin_sub_overflow(a, b, &r)
-                                              : __builtin_mul_overflow(a, b, &r);
-        if (!overflow) {
+        const bool overflow = op == Op::Add   ? __builtin_add_overflow(a.integer, b.integer, &r)
+                              : op == Op::Sub ? __builtin_sub_overflow(a.integer, b.integer, &r)
+                                              : __builtin_mul_overflow(a.integer, b.integer, &r);
+        if (overflow)
+            resultError(ctx, QStringLiteral("ORA-01426: numeric overflow (the result has more digits than the "
+                                            "embedded database holds exactly)"));
+        else
             sqlite3_result_int64(ctx, r);
-            return;
-        }
-    }
-    if ((typeA == SQLITE_FLOAT || typeA == SQLITE_INTEGER) && (typeB == SQLITE_FLOAT || typeB == SQLITE_INTEGER)
-        && op != Op::Div) {
-        const double x = sqlite3_value_double(argv[0]), y = sqlite3_value_double(argv[1]);
-        sqlite3_result_double(ctx, op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y);
         return;
     }
+    if (op == Op::Div && b.number() == 0) {
+        resultError(ctx, QStringLiteral("ORA-01476: divisor is equal to zero"));
+        return;
+    }
+    const auto x = decimalOfOperand(a), y = decimalOfOperand(b);
+    if (x && y) {
+        if (op == Op::Div) {
+            if (const auto q = decimalDiv(*x, *y)) {
+                resultNumber(ctx, *q);
+                return;
+            }
+        } else {
+            const auto r = op == Op::Add   ? decimalAdd(*x, *y)
+                           : op == Op::Sub ? decimalAdd(*x, Decimal{-y->mantissa, y->scale})
+                                           : decimalMul(*x, *y);
+            if (r) {
+                resultDecimal(ctx, *r);
+                return;
+            }
+        }
+    }
+    const double p = a.number(), q = b.number();
+    resultNumber(ctx, op == Op::Add ? p + q : op == Op::Sub ? p - q : op == Op::Mul ? p * q : p / q);
+}
+
+void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, Op op)
+{
     Operand a, b;
     if (!readOperand(ctx, argv[0], &a) || !readOperand(ctx, argv[1], &b))
         return;
@@ -59,24 +97,7 @@ void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, Op op)
             resultError(ctx, QStringLiteral("ORA-00932: inconsistent datatypes: expected NUMBER got DATE"));
         return;
     }
-    const double x = a.number(), y = b.number();
-    switch (op) {
-    case Op::Add:
-        resultNumber(ctx, x + y);
-        break;
-    case Op::Sub:
-        resultNumber(ctx, x - y);
-        break;
-    case Op::Mul:
-        resultNumber(ctx, x * y);
-        break;
-    case Op::Div:
-        if (y == 0)
-            resultError(ctx, QStringLiteral("ORA-01476: divisor is equal to zero"));
-        else
-            resultNumber(ctx, x / y);
-        break;
-    }
+    numberArithmetic(ctx, a, b, op);
 }
 
 } // namespace
@@ -226,6 +247,65 @@ void oraToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     else
         resultError(ctx,
                     QStringLiteral("ORA-01722: invalid number ('%1' is not a number)").arg(textOf(argv[0]).left(40)));
+}
+
+} // namespace talix::db::oracle::detail
+
+namespace talix::db::oracle::detail {
+
+namespace {
+
+void sumChange(sqlite3_context* ctx, sqlite3_value* v, int sign)
+{
+    auto* state = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, sizeof(DecimalSum)));
+    if (!state) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    Operand value;
+    if (!readNumber(ctx, v, &value) || value.kind == Operand::Null)
+        return;
+    state->add(decimalOfOperand(value), value.number(), sign);
+}
+
+void sumResult(sqlite3_context* ctx, bool final)
+{
+    auto* state = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, final ? 0 : sizeof(DecimalSum)));
+    if (!state || state->count == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto exact = state->exactValue();
+    if (!exact) {
+        resultNumber(ctx, state->binaryValue());
+    } else if (exact->scale == 0 && !fitsInteger(*exact)) {
+        resultError(ctx, QStringLiteral("ORA-01426: numeric overflow (the sum has more digits than the embedded "
+                                        "database holds exactly)"));
+    } else {
+        resultDecimal(ctx, *exact);
+    }
+}
+
+} // namespace
+
+void oraSumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sumChange(ctx, argv[0], 1);
+}
+
+void oraSumInverse(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sumChange(ctx, argv[0], -1);
+}
+
+void oraSumValue(sqlite3_context* ctx)
+{
+    sumResult(ctx, false);
+}
+
+void oraSumFinal(sqlite3_context* ctx)
+{
+    sumResult(ctx, true);
 }
 
 } // namespace talix::db::oracle::detail

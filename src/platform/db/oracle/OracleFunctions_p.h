@@ -14,6 +14,11 @@ void oraTrunc(sqlite3_context*, int, sqlite3_value**);
 void oraAddMonths(sqlite3_context*, int, sqlite3_value**);
 void oraToDate(sqlite3_context*, int, sqlite3_value**);
 void oraToNumber(sqlite3_context*, int, sqlite3_value**);
+// SUM as an aggregate and a window function: the exact decimal sum (OracleArithmetic.cpp).
+void oraSumStep(sqlite3_context*, int, sqlite3_value**);
+void oraSumInverse(sqlite3_context*, int, sqlite3_value**);
+void oraSumValue(sqlite3_context*);
+void oraSumFinal(sqlite3_context*);
 
 // Built-ins on texts and values (OracleFunctions.cpp).
 void oraNvl2(sqlite3_context*, int, sqlite3_value**);

@@ -263,6 +263,14 @@ void installOracleRuntime(sqlite3* db, std::shared_ptr<OracleSession> session)
         if (rc != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db));
     }
+    {
+        auto* data = new SessionPtr(session);
+        const int rc = sqlite3_create_window_function(db, "ora_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, data,
+                                                      oraSumStep, oraSumFinal, oraSumValue, oraSumInverse,
+                                                      [](void* p) { delete static_cast<SessionPtr*>(p); });
+        if (rc != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+    }
     exec(db, "PRAGMA case_sensitive_like = ON");
     exec(db, "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY");
 }

@@ -726,7 +726,12 @@ int StatementWriter::writeToken(int i, int end, int& prev, QString& out)
                                      || at(prevIndex).isWord(u"CREATE") || at(prevIndex).isWord(u"DROP"));
     if (call) {
         const QString renamed = renamedFunction(tk);
-        out += renamed.isEmpty() ? tk.text.toString() : renamed;
+        if (!renamed.isEmpty())
+            out += renamed;
+        else if (tk.isWord(u"SUM") && !target_.sumFunction.isEmpty())
+            out += target_.sumFunction;
+        else
+            out += tk.text;
     } else if (tk.isWord(u"SYSDATE") && !notAnExpression) {
         out += QStringLiteral("ora_sysdate()");
     } else if (tk.isWord(u"USER") && !notAnExpression) {

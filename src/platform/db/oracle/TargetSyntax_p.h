@@ -27,6 +27,9 @@ struct TargetSyntax {
     // server that lets an ON clause name any earlier table; where a JOIN binds tighter than
     // the comma, an ON clause sees only the item just before it, so the tables are cross-joined.
     QStringView innerJoinSeparator;
+    // What SUM( is written as: a server whose own sum adds binary fractions gets the runtime's
+    // decimal sum; empty keeps SUM.
+    QStringView sumFunction;
     // A subquery in FROM without an alias gets one: the server requires it.
     bool aliasesSubqueries;
     // A quoted name all in capitals stands for the unquoted name; the server folds unquoted

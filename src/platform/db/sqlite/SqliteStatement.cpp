@@ -16,6 +16,8 @@ namespace talix::db::sqlite {
 
 namespace {
 
+constexpr qint64 kExactInDouble = qint64(1) << 53;
+
 // Oracle column types as SQLite keeps them in the declared type of a column.
 FieldType typeFromDeclaration(const char* decl)
 {
@@ -160,6 +162,9 @@ void SqliteStatement::bindAll(sqlite3_stmt* stmt)
             type = values::fieldTypeOf(v);
         if (values::bindsAsNull(v, type)) {
             rc = sqlite3_bind_null(stmt, i);
+        } else if (const auto whole = (type == FieldType::Float || type == FieldType::Integer) ? values::boundInteger(v)
+                                                                                               : std::nullopt) {
+            rc = sqlite3_bind_int64(stmt, i, sqlite3_int64(*whole));
         } else if (type == FieldType::Float || type == FieldType::Integer) {
             const std::optional<double> number = values::boundNumber(v);
             if (!number) {
@@ -490,8 +495,10 @@ QVariant SqliteStatement::convert(int i, const Cell& cell) const
     case FieldType::Float:
     case FieldType::Integer:
     case FieldType::DateTime:
+        // A double holds every integer up to 2^53; a larger one stays the integer it is.
         if (cell.storage == SQLITE_INTEGER)
-            return double(cell.integer);
+            return std::llabs(cell.integer) <= kExactInDouble ? QVariant(double(cell.integer))
+                                                              : QVariant(qlonglong(cell.integer));
         if (cell.storage == SQLITE_FLOAT)
             return cell.real;
         if (cell.storage == SQLITE_BLOB)

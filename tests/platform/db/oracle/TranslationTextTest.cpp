@@ -134,9 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
             "CaseOperand",
             u"select case when a = 1 then 'x' else 'y' end || 'z' from t",
             {u"select ora_concat(case when a = 1 then 'x' else 'y' end, 'z') AS \"CASEWHENA=1THEN'X'ELSE'Y'END||'Z'\" from t"}},
-        TextCase{"AnalyticOperand",
-                 u"select sum(a) over (partition by b) || 'x' from t",
-                 {u"select ora_concat(sum(a) over (partition by b), 'x') AS \"SUM(A)OVER(PARTITIONBYB)||'X'\" from t"}},
+        TextCase{
+            "AnalyticOperand",
+            u"select sum(a) over (partition by b) || 'x' from t",
+            {u"select ora_concat(ora_sum(a) over (partition by b), 'x') AS \"SUM(A)OVER(PARTITIONBYB)||'X'\" from t"}},
         TextCase{"InCondition",
                  u"select 1 from t where a || b = 'xy' and c like 'a' || '%'",
                  {u"select 1 from t where ora_concat(a, b) = 'xy' and c like ora_concat('a', '%')"}},
