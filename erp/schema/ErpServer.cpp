@@ -122,10 +122,9 @@ QStringList buildStatements(const ServerRoles& r, const DeploymentSettings& s, c
     // before the server has statistics of a new table its estimates of them run into the
     // millions, and compiling a 2 ms statement took 0.8 s. The module's statements are short.
     sql << QStringLiteral("ALTER DATABASE %1 SET jit = off").arg(quotedName(database));
-    sql << grantStatements({{QStringLiteral("session"), r.session},
-                            {QStringLiteral("app"), r.app},
-                            {QStringLiteral("owner"), r.owner}},
-                           database);
+    sql << grantStatements(
+        {{QStringLiteral("session"), r.session}, {QStringLiteral("app"), r.app}, {QStringLiteral("owner"), r.owner}},
+        database);
     sql << QStringLiteral("REVOKE CREATE ON SCHEMA public FROM %1").arg(quotedName(r.owner));
     return sql;
 }

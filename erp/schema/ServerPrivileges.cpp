@@ -23,7 +23,8 @@ QList<ServerPrivilege> serverPrivileges()
             p.object = columns[2].trimmed();
         }
         if (p.grantee.isEmpty() || p.privileges.isEmpty() || p.object.isEmpty())
-            throw ErpError(QStringLiteral("pg/privileges.txt, line %1: not \"grantee | privileges | object\"").arg(i + 1));
+            throw ErpError(
+                QStringLiteral("pg/privileges.txt, line %1: not \"grantee | privileges | object\"").arg(i + 1));
         privileges.append(p);
     }
     return privileges;

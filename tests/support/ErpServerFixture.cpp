@@ -106,7 +106,8 @@ std::unique_ptr<erp::ServerSession> ErpServerFixture::userSession(bool limited) 
 std::unique_ptr<erp::ServerSession> ErpServerFixture::appSession(bool limited) const
 {
     auto session = userSession(limited);
-    session->exec(QStringLiteral("SELECT ora_set_role('TALIX_USER', %1)").arg(erp::quotedText(m_settings.rolePassword)));
+    session->exec(
+        QStringLiteral("SELECT ora_set_role('TALIX_USER', %1)").arg(erp::quotedText(m_settings.rolePassword)));
     return session;
 }
 

@@ -63,8 +63,11 @@ protected:
     QString symbolOf(const QString& role) const
     {
         const QString prefix = erpServer->database() + u'_';
-        static const std::pair<const char*, const char*> names[] = {
-            {"sessao", "session"}, {"talix_user", "app"}, {"dono", "owner"}, {"exportacao", "main"}, {"consulta", "limited"}};
+        static const std::pair<const char*, const char*> names[] = {{"sessao", "session"},
+                                                                    {"talix_user", "app"},
+                                                                    {"dono", "owner"},
+                                                                    {"exportacao", "main"},
+                                                                    {"consulta", "limited"}};
         for (const auto& [suffix, symbol] : names)
             if (role == prefix + QLatin1String(suffix))
                 return QLatin1String(symbol);
@@ -102,12 +105,11 @@ TEST_F(ServerRightsTest, TheServerGrantsExactlyThePrivilegesTable)
         + ") SELECT string_agg(CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE pg_get_userbyid(a.grantee) END"
           " || '|' || a.privilege_type || '|' || o.object, E'\\n')"
           " FROM objects o, aclexplode(o.acl) a WHERE a.grantee <> o.owner");
-    const QString memberships =
-        admin->text("SELECT string_agg(pg_get_userbyid(m.member) || '|MEMBER|ROLE ' || r.rolname, E'\\n') "
-                    "FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.roleid "
-                    "WHERE starts_with(r.rolname, '"
-                    + erpServer->database()
-                    + "_') OR starts_with(pg_get_userbyid(m.member), '" + erpServer->database() + "_')");
+    const QString memberships = admin->text(
+        "SELECT string_agg(pg_get_userbyid(m.member) || '|MEMBER|ROLE ' || r.rolname, E'\\n') "
+        "FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.roleid "
+        "WHERE starts_with(r.rolname, '"
+        + erpServer->database() + "_') OR starts_with(pg_get_userbyid(m.member), '" + erpServer->database() + "_')");
     QStringList actual;
     for (const QString& line : (rights + u'\n' + memberships).split(u'\n', Qt::SkipEmptyParts)) {
         QStringList columns = line.split(u'|');
@@ -161,8 +163,8 @@ TEST_F(ServerRightsTest, ALoginOfAnotherErpOfTheServerCannotConnect)
     const test::ErpServerFixture other(false);
     const erp::DeploymentSettings& mine = erpServer->deployment();
     const erp::DeploymentSettings& theirs = other.deployment();
-    for (const auto& [user, password] : {std::pair{theirs.userName, theirs.password},
-                                         std::pair{theirs.limitedUserName, theirs.limitedPassword}}) {
+    for (const auto& [user, password] :
+         {std::pair{theirs.userName, theirs.password}, std::pair{theirs.limitedUserName, theirs.limitedPassword}}) {
         try {
             ServerSession intruder(mine.odbcConnectionString, user, password);
             ADD_FAILURE() << user.toStdString() << " connected to another ERP's database";
@@ -243,14 +245,14 @@ TEST_F(ServerRightsTest, TheModulesStatementsGiveTheLimitedUserItsCompaniesRowsA
         ASSERT_EQ(byMain.size(), 1) << invoice;
         // Invoice 006 is billed by company 1 for company 2's order: company 2's as well.
         EXPECT_EQ(rowsOf(QStringLiteral("rights_limited"), found, {"1", invoice}),
-                  QString::fromLatin1(invoice) == QLatin1String(erp::demo::kOtherCompanyOrder) ? byMain
-                                                                                                : QStringList())
+                  QString::fromLatin1(invoice) == QLatin1String(erp::demo::kOtherCompanyOrder) ? byMain : QStringList())
             << invoice;
     }
     auto admin = erpServer->adminSession();
     const QStringList invoices =
-        admin->text("SELECT string_agg(i.id_invoice || ':' || o.codigo_empresa, ',' ORDER BY 1) FROM "
-                    "talix_ven.invoice i JOIN talix_ven.ordem_venda o ON o.id_ordem_venda = i.id_ordem_venda")
+        admin
+            ->text("SELECT string_agg(i.id_invoice || ':' || o.codigo_empresa, ',' ORDER BY 1) FROM "
+                   "talix_ven.invoice i JOIN talix_ven.ordem_venda o ON o.id_ordem_venda = i.id_ordem_venda")
             .split(u',');
     int reportsWithRows = 0;
     for (const QString& invoice : invoices) {
@@ -259,7 +261,8 @@ TEST_F(ServerRightsTest, TheModulesStatementsGiveTheLimitedUserItsCompaniesRowsA
         const QStringList all = rowsOf(QStringLiteral("rights_main"), test::shippingDetailsReportSql(), params);
         ASSERT_FALSE(all.value(0).startsWith(QLatin1String("error"))) << all.value(0).toStdString();
         const QStringList limited = rowsOf(QStringLiteral("rights_limited"), test::shippingDetailsReportSql(), params);
-        EXPECT_EQ(limited, allowed.contains(company) ? all : QStringList()) << "the report of invoice " << invoice.toStdString();
+        EXPECT_EQ(limited, allowed.contains(company) ? all : QStringList())
+            << "the report of invoice " << invoice.toStdString();
         reportsWithRows += allowed.contains(company) && !all.isEmpty();
     }
     EXPECT_GE(reportsWithRows, 1) << "no report of an allowed company to compare";
