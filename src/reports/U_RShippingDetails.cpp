@@ -111,6 +111,7 @@ void TF_RShippingDetails::B_ImprimeClick(QObject* sender)
     if (Q_RelatorioShippingDetails->isEmpty())
         refuse(ShippingDetails::noDataMessage(), nullptr);
 
+    m_reportCompany = ShippingDetails::codeText(company);
     talix::report::Report& report = RB_Relatorio->report();
     if (sender == B_Imprime) {
         // The clerk may print to a file as well as to a printer.
@@ -133,7 +134,7 @@ void TF_RShippingDetails::B_ImprimeClick(QObject* sender)
 
 void TF_RShippingDetails::RB_RelatorioBeforePrint(QObject*)
 {
-    ShippingDetails::beforePrint(RB_Relatorio->report());
+    ShippingDetails::beforePrint(RB_Relatorio->report(), m_reportCompany, m_logos);
 }
 
 bool clocksTooFarApart(const QDateTime& server, const QDateTime& local)

@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -448,6 +449,67 @@ TEST_F(ShippingDetailsWindow, LogoLoadedOnceAndKeptForLaterRuns)
     press(form, "B_Visualiza");
     EXPECT_TRUE(ran);
     EXPECT_EQ(logo->picture.cacheKey(), first);
+}
+
+// The company's logo as the server holds it (a null image for none).
+QImage serverLogo(int company)
+{
+    db::Query query;
+    query.setDatabaseName(QStringLiteral("Host_Base"));
+    query.setSql({QStringLiteral("select logotipo from talix_fis.empresa where codigo_empresa = %1").arg(company)});
+    query.open();
+    return QImage::fromData(query.fieldByName(QStringLiteral("LOGOTIPO")).asBytes(), "BMP");
+}
+
+// One window, documents for several companies in turn: each carries its own company's
+// logo, read once per company; a company without one prints none.
+TEST_F(ShippingDetailsWindow, EachDocumentCarriesTheLogoOfItsCompany)
+{
+    struct Run {
+        const char* company; // as the list shows it
+        int code;
+        const char* invoice;
+    };
+    const Run runs[] = {
+        {"( 02) Açúcar & Álcool Conceição S.A.", 2, "AAC-2024/101"},
+        {"( 03) Cooperativa Agroindustrial Paraná Verde", 3, "PV-2024/301"},
+        {"( 01) Exportadora Café São João Ltda.", 1, "EXP-2024/001"},
+        {"( 02) Açúcar & Álcool Conceição S.A.", 2, "AAC-2024/101"},
+    };
+    std::map<int, QImage> expected;
+    for (const Run& run : runs)
+        expected[run.code] = serverLogo(run.code);
+    ASSERT_FALSE(expected[1].isNull());
+    ASSERT_FALSE(expected[2].isNull());
+    ASSERT_TRUE(expected[3].isNull()) << "the demo's company 3 has no logo";
+    ASSERT_NE(expected[1], expected[2]);
+
+    TF_RShippingDetails* form = open();
+    auto* list = child<TDBLookupComboBox>(form, "DBLookupComboBox1");
+    const report::ReportItem& logo = form->report()->item(QStringLiteral("ppImage1"));
+    std::map<int, qint64> firstLoaded;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.invoice);
+        const int index = list->findText(QString::fromUtf8(run.company));
+        ASSERT_GE(index, 0);
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+        typeInvoice(form, QString::fromUtf8(run.invoice));
+        size_t images = 99;
+        bool ran = false;
+        whilePreviewShows(
+            [&images](TF_Preview& preview) { images = viewerOf(preview)->report()->page(0)->images().size(); }, &ran);
+        press(form, "B_Visualiza");
+        ASSERT_TRUE(ran);
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(images, expected[run.code].isNull() ? 0u : 1u);
+        EXPECT_EQ(logo.picture.convertToFormat(QImage::Format_RGB32),
+                  expected[run.code].convertToFormat(QImage::Format_RGB32));
+        if (firstLoaded.count(run.code)) {
+            EXPECT_EQ(logo.picture.cacheKey(), firstLoaded[run.code]) << "read once per company";
+        }
+        firstLoaded.emplace(run.code, logo.picture.cacheKey());
+    }
 }
 
 TEST_F(ShippingDetailsWindow, ClockFarFromTheServerWarnsInsteadOfShowingModally)
