@@ -1,6 +1,7 @@
 #include "Deployment.h"
 
 #include "ErpError.h"
+#include "Installation.h"
 #include "odbc/ConnectionString.h"
 
 #include <QDir>
@@ -68,9 +69,11 @@ bool DeploymentSettings::onServer() const
 QStringList DeploymentSettings::connectionParams(const QString& user, const QString& userPassword) const
 {
     if (onServer())
-        return {QStringLiteral("DRIVER NAME=ODBC"), QStringLiteral("ODBC CONNECTION STRING=") + odbcConnectionString,
-                QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + userPassword,
-                QStringLiteral("DEFAULT COMPANY=") + defaultCompany};
+        return QStringList{QStringLiteral("DRIVER NAME=ODBC"),
+                           QStringLiteral("ODBC CONNECTION STRING=") + odbcConnectionString,
+                           QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + userPassword,
+                           QStringLiteral("DEFAULT COMPANY=") + defaultCompany}
+               + timeLimits;
     QStringList lines{QStringLiteral("SERVER NAME=") + serverName, QStringLiteral("USER NAME=") + user,
                       QStringLiteral("PASSWORD=") + userPassword, QStringLiteral("DEFAULT COMPANY=") + defaultCompany};
     if (!serverExtension.isEmpty()) {
@@ -83,13 +86,7 @@ QStringList DeploymentSettings::connectionParams(const QString& user, const QStr
 
 QString defaultServerExtension()
 {
-    const QDir programs = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absoluteDir();
-    const QString installed = programs.filePath(QStringLiteral("../lib/") + QLatin1String(kServerExtensionFile));
-    if (QFileInfo::exists(installed))
-        return QFileInfo(installed).canonicalFilePath();
-    const QString beside = programs.filePath(QLatin1String(kServerExtensionFile));
-    // Named even when it is missing, so that connecting says which file is not there.
-    return QFileInfo::exists(beside) ? beside : QDir::cleanPath(installed);
+    return programLibrary(QLatin1String(kServerExtensionFile));
 }
 
 QString defaultServerExtensionEntryPoint()
@@ -124,6 +121,14 @@ DeploymentSettings readDeploymentSettings(const QString& iniFile, bool environme
         s.limitedPassword = ini.value(QStringLiteral("limited_user/password")).toString();
         s.driver = ini.value(QStringLiteral("connection/driver"), s.driver).toString();
         s.odbcConnectionString = ini.value(QStringLiteral("connection/odbc_connection_string")).toString();
+        // Checked by the engine when it connects, which names the parameter that is wrong.
+        for (const auto& [key, param] :
+             {std::pair{"logon_timeout", "LOGON TIMEOUT"}, std::pair{"lock_timeout", "LOCK TIMEOUT"},
+              std::pair{"statement_timeout", "STATEMENT TIMEOUT"}}) {
+            const QString name = QStringLiteral("connection/") + QLatin1String(key);
+            if (ini.contains(name))
+                s.timeLimits.append(QLatin1String(param) + u'=' + ini.value(name).toString());
+        }
         if (ini.contains(QStringLiteral("connection/server_extension"))) {
             s.serverExtension = ini.value(QStringLiteral("connection/server_extension")).toString();
             if (!s.serverExtension.isEmpty() && QDir::isRelativePath(s.serverExtension))

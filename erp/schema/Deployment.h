@@ -20,6 +20,8 @@ namespace talix::erp {
 //   driver                 = "sqlite" (the folder above; the default) or "odbc" (a server)
 //   odbc_connection_string = for "odbc": the ODBC connection string, without UID or PWD
 //                            (the user and password are the two values above)
+//   logon_timeout, lock_timeout, statement_timeout = for "odbc": the time limits in seconds
+//                            (0: none; absent: the engine's defaults, 10, 30 and 300)
 //   [limited_user]
 //   user_name, password: a second user who may see fewer companies (tests)
 struct DeploymentSettings {
@@ -34,13 +36,16 @@ struct DeploymentSettings {
     QString serverExtensionEntryPoint;
     QString driver = QStringLiteral("sqlite");
     QString odbcConnectionString;
+    // For "odbc": LOGON TIMEOUT, LOCK TIMEOUT, STATEMENT TIMEOUT lines (only those set).
+    QStringList timeLimits;
 
     // True for a deployment on a database server (driver "odbc").
     bool onServer() const;
 
     // "name=value" lines for the engine. SQLite: SERVER NAME, USER NAME, PASSWORD, DEFAULT
     // COMPANY, and SERVER EXTENSION with its SERVER EXTENSION ENTRY POINT when there is one.
-    // ODBC: DRIVER NAME=ODBC, ODBC CONNECTION STRING, USER NAME, PASSWORD, DEFAULT COMPANY.
+    // ODBC: DRIVER NAME=ODBC, ODBC CONNECTION STRING, USER NAME, PASSWORD, DEFAULT COMPANY and
+    // the time limits that are set.
     QStringList connectionParams() const;
     // The same for another user of the same database.
     QStringList connectionParams(const QString& user, const QString& userPassword) const;
@@ -49,8 +54,8 @@ struct DeploymentSettings {
 // The settings file of an ERP folder.
 QString deploymentFile(const QString& erpFolder);
 
-// The reference ERP's own server extension, installed with the programs: lib/ beside their
-// bin/ folder (or their own folder), and its init function.
+// The reference ERP's own server extension, installed with the programs (programLibrary),
+// and its init function.
 QString defaultServerExtension();
 QString defaultServerExtensionEntryPoint();
 

@@ -6,6 +6,7 @@
 #include "ui/DialogService.h"
 #include "ui/Exceptions.h"
 #include "ui/Form.h"
+#include "ui/MessageDialogTexts.h"
 
 #include "report/LayoutReader.h"
 #include "report/Report.h"
@@ -60,7 +61,17 @@ bool TppReport::print()
     if (auto* form = talix::ui::formOf(this))
         m_report->printOptions().parent = form;
     m_report->setDataSource(&m_pipeline->rows());
-    return m_report->print();
+    try {
+        return m_report->print();
+    } catch (const talix::report::PrintError& failure) {
+        tellPrintFailure(failure);
+    }
+}
+
+void tellPrintFailure(const talix::report::PrintError& failure)
+{
+    talix::ui::messageDlg(failure.message(), talix::ui::MsgIcon::Warning, talix::ui::MsgButton::Ok);
+    talix::ui::abortSilently();
 }
 
 namespace {

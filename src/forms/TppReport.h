@@ -8,6 +8,7 @@
 #include <memory>
 
 namespace talix::report {
+class PrintError;
 class Report;
 struct ReportItem;
 } // namespace talix::report
@@ -33,11 +34,17 @@ public:
     void setDataPipeline(TppDBPipeline* pipeline); // not owned
 
     // Runs the report to its device with the rows of its pipeline. False when the user
-    // cancelled. Throws ReportError (no pipeline, no printer, unknown field, ...) and
-    // whatever OnBeforePrint or the rows' query throw.
+    // cancelled the printer dialog. A print that did not go out (no printer, a queue that
+    // refuses, a cancelled job) is told to the clerk and ends silently (tellPrintFailure).
+    // Throws ReportError (no pipeline, unknown field, ...) and whatever OnBeforePrint or the
+    // rows' query throw.
     bool print();
 
 private:
     std::unique_ptr<talix::report::Report> m_report;
     QPointer<TppDBPipeline> m_pipeline;
 };
+
+// A warning box with the printer and the reason, then the silent abort: a failed print is
+// the clerk's to read, not a database error for the error dialog.
+[[noreturn]] void tellPrintFailure(const talix::report::PrintError& failure);

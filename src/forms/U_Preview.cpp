@@ -1,6 +1,7 @@
 #include "U_Preview.h"
 
 #include "NumEdit.h"
+#include "TppReport.h"
 
 #include "ui/ComponentKinds.h"
 #include "ui/DialogService.h"
@@ -9,6 +10,7 @@
 #include "ui/SpeedButton.h"
 
 #include "report/Report.h"
+#include "report/ReportError.h"
 
 #include "text/NumberFormat.h"
 
@@ -202,7 +204,11 @@ void TF_Preview::B_ImprimeClick(QObject*)
         };
         ppViewer1->setPrintOptions(options);
     }
-    ppViewer1->print();
+    try {
+        ppViewer1->print();
+    } catch (const talix::report::PrintError& failure) {
+        tellPrintFailure(failure);
+    }
 }
 
 void TF_Preview::Imprime1Click(QObject*)

@@ -225,6 +225,20 @@ TEST(Deployment, TheDriverChoosesFolderOrServer)
     }
 }
 
+TEST(Deployment, TheServersTimeLimitsReachTheEngineOnlyWhenSet)
+{
+    QTemporaryDir tmp;
+    const QString ini = tmp.filePath("deployment.ini");
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[connection]\nuser_name=\"U\"\npassword=\"p\"\ndriver=\"odbc\"\nodbc_connection_string=\"DSN=erp\"\n"
+               "statement_timeout=\"0\"\nlock_timeout=\"5\"\n");
+    file.close();
+    EXPECT_EQ(readDeploymentSettings(ini, false).connectionParams(),
+              (QStringList{"DRIVER NAME=ODBC", "ODBC CONNECTION STRING=DSN=erp", "USER NAME=U", "PASSWORD=p",
+                           "DEFAULT COMPANY=1", "LOCK TIMEOUT=5", "STATEMENT TIMEOUT=0"}));
+}
+
 TEST(Deployment, ServerSettingsRoundTrip)
 {
     QTemporaryDir tmp;

@@ -208,14 +208,21 @@ INSTANTIATE_TEST_SUITE_P(Host, ResyncUnderAModelessWindow,
                                                     false}),
                          [](const testing::TestParamInfo<ResyncCase>& row) { return row.param.name; });
 
-// Before DBSync the module has no session of the host's to run the report in.
-TEST_F(ShippingDetailsHost, ReportBeforeDBSyncIsRefusedClearly)
+// A host that never calls DBSync: the window logs on by itself with the deployment's
+// settings, whose after-connect steps make the configured company (1) current on its own
+// connection, whatever the host's session holds.
+TEST_F(ShippingDetailsHost, ModelessReportBeforeDBSyncRunsOnTheDeploymentsOwnLogOn)
 {
-    host.showReport(true);
-    EXPECT_EQ(topLevel(QStringLiteral("F_RShippingDetails")), nullptr);
-    ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messageTexts().join(u'|').toStdString();
-    EXPECT_TRUE(dialogs->messages()[0].text.contains(QStringLiteral("depois de DBSync")))
-        << dialogs->messages()[0].text.toStdString();
+    host.setCompany(2);
+    host.showReport(false);
+    QWidget* window = topLevel(QStringLiteral("F_RShippingDetails"));
+    ASSERT_NE(window, nullptr) << dialogs->messageTexts().join(u'|').toStdString();
+    auto* companies = childOf<QComboBox>(window, "DBLookupComboBox1");
+    ASSERT_NE(companies, nullptr);
+    EXPECT_GT(companies->count(), 1);
+    EXPECT_EQ(companies->currentIndex(), 0) << companies->currentText().toStdString();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u'|').toStdString();
+    window->close();
     host.libExit();
     host.unloadModule();
 }

@@ -33,10 +33,12 @@ struct PrintOptions {
     std::function<std::unique_ptr<PrintProgress>(int pageCount)> cancelDialog;
 };
 
-// Sends the report to a printer. Returns false when the user cancelled (in the print
-// dialog or while printing; a queue that spools whole jobs, as CUPS does through Qt,
-// still prints the pages sent before the cancel). Throws ReportError when no printer is installed, the named
-// printer does not exist or the printer cannot start the job.
+// Sends the report to a printer. Returns false when the user cancelled the print dialog.
+// Throws PrintError, whose message names the printer and the reason, when no printer is
+// installed, the named printer does not exist, the queue refuses jobs or is stopped, the
+// print system did not take the finished job, or the user cancelled while printing (a
+// queue that spools whole jobs, as CUPS does through Qt, still prints the pages sent
+// before the cancel, and the message says how many).
 TALIXREPORT_EXPORT bool printReport(RenderedReport& report, const PrintOptions& options);
 
 } // namespace talix::report

@@ -8,4 +8,10 @@ ReportError::ReportError(const QString& message)
 {
 }
 
+PrintError::PrintError(const QString& printer, const QString& message)
+    : ReportError(message)
+    , m_printer(printer)
+{
+}
+
 } // namespace talix::report

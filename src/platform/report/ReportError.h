@@ -18,4 +18,14 @@ private:
     QString m_message;
 };
 
+// A print that did not go out as asked: the printer and why, in words for the clerk.
+class TALIXREPORT_EXPORT PrintError : public ReportError {
+public:
+    PrintError(const QString& printer, const QString& message);
+    const QString& printer() const { return m_printer; }
+
+private:
+    QString m_printer;
+};
+
 } // namespace talix::report

@@ -1,3 +1,4 @@
+#include "PrivatePrintQueue.h"
 #include "ReportFixture.h"
 
 #include "report/PrinterOutput.h"
@@ -10,8 +11,11 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace talix::report;
 
@@ -72,9 +76,18 @@ TEST_F(PrinterOutputTest, sendsEveryPageWithProgress)
     EXPECT_EQ(pages, QList<int>({1, 2, 3}));
 }
 
-TEST_F(PrinterOutputTest, cancelStopsAfterThePageInProgress)
+TEST_F(PrinterOutputTest, cancelStopsAfterThePageInProgressAndSaysSo)
 {
-    EXPECT_FALSE(printReport(*rendered, options(1)));
+    const QString printer = QPrinterInfo::defaultPrinterName();
+    try {
+        printReport(*rendered, options(1));
+        FAIL() << "a cancelled job must not pass for a printed one";
+    } catch (const PrintError& e) {
+        EXPECT_EQ(e.printer(), printer);
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("A impressão na impressora \"%1\" foi cancelada: 1 de 3 páginas foram enviadas.")
+                      .arg(printer));
+    }
     EXPECT_EQ(pages, QList<int>({1}));
 }
 
@@ -143,5 +156,93 @@ TEST_F(PrinterOutputTest, jobArrivesAtTheQueue)
                     .contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
     QFile::remove(arrived);
 }
+
+// The queue's failing states, set with CUPS' own commands (root only) on a queue of this
+// test's own, removed afterwards: the machine's queue, which other tests print through at
+// the same time, never changes.
+struct QueueCase {
+    const char* name;
+    QStringList before; // a command run before printing (empty: none)
+    QStringList during; // a command run once the first page is painted (empty: none)
+    const char* reason; // what the message says after the printer's name
+    bool pagesPainted;  // refused before any page, or only when the job was handed over
+};
+
+[[maybe_unused]] void PrintTo(const QueueCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FailingQueue : public PrinterOutputTest, public testing::WithParamInterface<QueueCase> {
+protected:
+    void SetUp() override
+    {
+        PrinterOutputTest::SetUp();
+        if (IsSkipped())
+            return;
+        queue.emplace(QStringLiteral("Failing"));
+        if (!queue->ready())
+            GTEST_SKIP() << "no queue of its own for this test (root, CUPS' commands and cups-pdf needed)";
+    }
+    void TearDown() override { queue.reset(); }
+
+    std::optional<talix::test::PrivatePrintQueue> queue;
+};
+
+TEST_P(FailingQueue, EndsInTheMessageThatNamesThePrinterAndWhy)
+{
+    const QueueCase& c = GetParam();
+    if (!c.before.isEmpty()) {
+        ASSERT_TRUE(queue->run(c.before));
+    }
+    PrintOptions o = options(0);
+    o.printerName = queue->name();
+    bool ranDuring = false;
+    if (!c.during.isEmpty())
+        o.cancelDialog = [&](int count) {
+            struct RunOnFirstPage : Progress {
+                std::function<void()> step;
+                RunOnFirstPage(QList<int>* p, std::function<void()> s)
+                    : Progress(p, 0)
+                    , step(std::move(s))
+                {
+                }
+                void setPage(int page, int count) override
+                {
+                    Progress::setPage(page, count);
+                    if (page == 1)
+                        step();
+                }
+            };
+            pageCount = count;
+            return std::make_unique<RunOnFirstPage>(&pages, [&] { ranDuring = queue->run(c.during); });
+        };
+    try {
+        printReport(*rendered, o);
+        FAIL() << "the job was taken for printed";
+    } catch (const PrintError& e) {
+        EXPECT_EQ(e.printer(), queue->name());
+        const QString expected =
+            QStringLiteral("A impressora \"%1\" %2").arg(queue->name(), QString::fromUtf8(c.reason));
+        EXPECT_TRUE(e.message().startsWith(expected)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral(": o documento não foi impresso.")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(!pages.isEmpty(), c.pagesPainted);
+    EXPECT_EQ(ranDuring, !c.during.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PrinterOutput, FailingQueue,
+    testing::Values(QueueCase{"Rejecting", {"cupsreject", "{queue}"}, {}, "não está aceitando trabalhos:", false},
+                    QueueCase{"RejectingWithTheAdministratorsReason",
+                              {"cupsreject", "-r", "Sem papel", "{queue}"},
+                              {},
+                              "não está aceitando trabalhos (Sem papel):",
+                              false},
+                    QueueCase{"Stopped", {"cupsdisable", "{queue}"}, {}, "está parada:", false},
+                    QueueCase{
+                        "RejectsWhilePrinting", {}, {"cupsreject", "{queue}"}, "não está aceitando trabalhos (", true}),
+    [](const testing::TestParamInfo<QueueCase>& row) { return row.param.name; });
 
 } // namespace

@@ -126,7 +126,7 @@ public:
     {
         // A role's password travels in SET ROLE ... IDENTIFIED BY: such a text is never shown.
         const bool secret = sql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive);
-        if (m_handle->product != ServerProduct::PostgreSQL) {
+        if (!m_handle->rules->translated) {
             // Oracle's own server (and any other) takes the module's texts as written.
             return std::make_unique<OdbcStatement>(m_handle, sql, QStringList{sql}, false, secret);
         }
@@ -157,12 +157,6 @@ QString infoText(const Handle& handle, SQLUSMALLINT what)
     if (!SQL_SUCCEEDED(SQLGetInfoW(handle.dbc, what, buffer, SQLSMALLINT(sizeof buffer), &length)))
         return {};
     return fromWide(buffer, std::min<qsizetype>(length / 2, qsizetype(std::size(buffer)) - 1));
-}
-
-ServerProduct productOf(const QString& name)
-{
-    return name.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0 ? ServerProduct::PostgreSQL
-                                                                               : ServerProduct::Other;
 }
 
 } // namespace
@@ -196,11 +190,13 @@ std::shared_ptr<Connection> openConnection(const QStringList& params)
 
     auto handle = std::make_shared<Handle>();
     handle->password = password;
+    handle->limits = timeLimitsFrom(settings);
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle->env)))
         throw DatabaseError(context, QStringLiteral("the ODBC driver manager could not be started"));
     handle->check(SQLSetEnvAttr(handle->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
                   SQL_HANDLE_ENV, handle->env, context);
     handle->check(SQLAllocHandle(SQL_HANDLE_DBC, handle->env, &handle->dbc), SQL_HANDLE_ENV, handle->env, context);
+    applyLogonTimeLimit(*handle);
 
     SQLWCHAR out[1024];
     SQLSMALLINT outLength = 0;
@@ -210,11 +206,22 @@ std::shared_ptr<Connection> openConnection(const QStringList& params)
     // The completed string the driver hands back holds the password: it is dropped unread.
     std::fill(std::begin(out), std::end(out), SQLWCHAR(0));
     full.fill(u' ');
-    handle->check(rc, SQL_HANDLE_DBC, handle->dbc, context);
+    if (!SQL_SUCCEEDED(rc)) {
+        const Diagnostic d = diagnostic(SQL_HANDLE_DBC, handle->dbc, password);
+        const QString timedOut = logonTimedOutMessage(*handle, d.sqlState, d.text);
+        throw DatabaseError(context, timedOut.isEmpty() ? d.text : timedOut, d.nativeCode);
+    }
     handle->connected = true;
 
     handle->productName = infoText(*handle, SQL_DBMS_NAME);
-    handle->product = productOf(handle->productName);
+    handle->rules = serverProductRules(handle->productName);
+    if (!handle->rules) {
+        // How such a server undoes a failed statement inside the host's transaction is not
+        // known: working on it could lose the host's work.
+        throw DatabaseError(context, QStringLiteral("the database server '%1' is not supported (supported: %2)")
+                                         .arg(handle->productName, knownServerProducts()));
+    }
+    applySessionTimeLimits(*handle, context);
     QString serverUser = infoText(*handle, SQL_USER_NAME);
     if (serverUser.isEmpty())
         serverUser = user;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ServerProducts_p.h"
+#include "TimeLimits_p.h"
+
 #include <QString>
 
 #include <sql.h>
@@ -9,19 +12,16 @@ namespace talix::db::odbc {
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "texts travel as UTF-16 between Qt and the driver manager");
 
-// The server products the driver tells apart: PostgreSQL gets the adapter's translation, any
-// other (Oracle's own server) the module's texts as written.
-enum class ServerProduct { PostgreSQL, Other };
-
 // Owns the environment and the connection. Statements keep it alive through a shared_ptr,
 // so a connection whose handle the host closed goes away only when its last cursor does.
 struct Handle {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
     bool connected = false;
-    ServerProduct product = ServerProduct::Other;
-    QString productName; // as the server gives it (SQL_DBMS_NAME)
-    QString password;    // only to keep it out of the texts of errors
+    const ServerProductRules* rules = nullptr; // of the server's product; set once connected
+    QString productName;                       // as the server gives it (SQL_DBMS_NAME)
+    TimeLimitSettings limits;
+    QString password; // only to keep it out of the texts of errors
     int savepointDepth = 0;
     quint64 schemaVersion = 0; // counts the texts run that may have created or dropped a routine
 

@@ -118,6 +118,7 @@ OdbcStatement::OdbcStatement(std::shared_ptr<Handle> handle, QString oracleSql, 
         m_statements.push_back(toPositional(s));
     m_handle->check(SQLAllocHandle(SQL_HANDLE_STMT, m_handle->dbc, &m_stmt), SQL_HANDLE_DBC, m_handle->dbc,
                     QStringLiteral("Preparing a statement"));
+    applyStatementTimeLimit(*m_handle, m_stmt);
 }
 
 OdbcStatement::~OdbcStatement()
@@ -139,6 +140,8 @@ void OdbcStatement::fail() const
 {
     const Diagnostic d = diagnostic(SQL_HANDLE_STMT, m_stmt, m_handle->password);
     QString message = d.text;
+    if (const QString timedOut = timedOutMessage(*m_handle, d.sqlState, d.text); !timedOut.isEmpty())
+        message = timedOut;
     // The server's words stay (a wrong role password says so), never the secret of the text.
     for (const QString& secret : m_secrets)
         message.replace(secret, QStringLiteral("****"), Qt::CaseInsensitive);
@@ -217,6 +220,12 @@ void OdbcStatement::execute()
             throw;
         }
         m_handle->setAutocommit(true, context);
+        return;
+    }
+    if (m_handle->rules->protection == StatementProtection::ServerRollsBackStatement) {
+        // The server undoes a failed statement (a block as a whole) alone and keeps the
+        // transaction: nothing of ours is sent around it.
+        runStatements(!m_isBlock);
         return;
     }
     // Inside the host's transaction: the statement (or block) alone is undone when it fails.

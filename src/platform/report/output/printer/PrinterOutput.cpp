@@ -4,6 +4,7 @@
 #include "RenderedReport.h"
 #include "ReportError.h"
 #include "output/PaperLayout_p.h"
+#include "output/printer/PrintQueue_p.h"
 #include "pages/RenderedPages_p.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,12 @@ private:
     QProgressDialog m_dialog;
 };
 
+[[noreturn]] void notPrinted(const QString& printer, const QString& reason)
+{
+    throw PrintError(printer,
+                     QStringLiteral("A impressora \"%1\" %2: o documento não foi impresso.").arg(printer, reason));
+}
+
 bool runPrintDialog(QPrinter& printer, int pageCount, QWidget* parent)
 {
     QPrintDialog dialog(&printer, parent);
@@ -56,11 +63,12 @@ bool printReport(RenderedReport& report, const PrintOptions& options)
     // Without a print queue Qt quietly turns a printer into a PDF writer that fails for
     // want of a file name, and an unknown printer name silently means the default one.
     if (QPrinterInfo::availablePrinterNames().isEmpty())
-        throw ReportError(QStringLiteral("Nenhuma impressora está instalada."));
+        throw PrintError(QString(), QStringLiteral("Nenhuma impressora está instalada."));
     QPrinterInfo info =
         options.printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(options.printerName);
     if (info.isNull() && !options.printerName.isEmpty())
-        throw ReportError(QStringLiteral("A impressora \"%1\" não está instalada.").arg(options.printerName));
+        throw PrintError(options.printerName,
+                         QStringLiteral("A impressora \"%1\" não está instalada.").arg(options.printerName));
     if (info.isNull())
         info = QPrinterInfo::printerInfo(QPrinterInfo::availablePrinterNames().first());
 
@@ -84,6 +92,15 @@ bool printReport(RenderedReport& report, const PrintOptions& options)
         last = std::min(count, printer.toPage() > 0 ? printer.toPage() : count);
     }
 
+    // A file chosen in the dialog goes nowhere near a queue.
+    const bool toQueue = printer.outputFileName().isEmpty();
+    const QString printerName = printer.printerName();
+    if (toQueue) {
+        const QString refusal = printqueue::refusal(printerName);
+        if (!refusal.isEmpty())
+            notPrinted(printerName, refusal);
+    }
+
     std::unique_ptr<PrintProgress> progress;
     if (options.showCancelDialog)
         progress = options.cancelDialog ? options.cancelDialog(count)
@@ -91,25 +108,37 @@ bool printReport(RenderedReport& report, const PrintOptions& options)
 
     QPainter painter;
     if (!painter.begin(&printer))
-        throw ReportError(
-            QStringLiteral("A impressora \"%1\" não pôde iniciar a impressão.").arg(printer.printerName()));
+        throw PrintError(printerName,
+                         QStringLiteral("A impressora \"%1\" não pôde iniciar a impressão.").arg(printerName));
     const QTransform toDevice = millimetreTransform(printer.resolution(), printer.resolution());
     RenderedPages pages(report, first - 1, last - 1);
+    int sent = 0;
     const bool done = paintPages(
         painter, pages, toDevice, [&] { printer.newPage(); },
         [&](int painted) {
+            sent = painted;
             if (!progress)
                 return true;
             progress->setPage(first + painted - 1, count);
             return !progress->cancelled();
         });
     if (!done) {
+        // Qt's queues spool whole jobs: what was painted before the cancel still goes out.
         printer.abort();
         painter.end();
-        return false;
+        throw PrintError(printerName, QStringLiteral("A impressão na impressora \"%1\" foi cancelada: %2 de %3 "
+                                                     "páginas foram enviadas.")
+                                          .arg(printerName)
+                                          .arg(sent)
+                                          .arg(last - first + 1));
     }
     if (!painter.end())
-        throw ReportError(QStringLiteral("A impressora \"%1\" não concluiu a impressão.").arg(printer.printerName()));
+        throw PrintError(printerName, QStringLiteral("A impressora \"%1\" não concluiu a impressão.").arg(printerName));
+    if (toQueue) {
+        const QString failure = printqueue::lastSubmissionFailure();
+        if (!failure.isEmpty())
+            notPrinted(printerName, failure);
+    }
     return true;
 }
 
