@@ -160,6 +160,8 @@ int main(int argc, char* argv[])
                 if (!hasDatabase(dir))
                     talix::erp::createErpDatabase(dir);
                 talix::erp::fillDemo(dir, options);
+                // Also a folder made before its files were private.
+                talix::erp::makeErpFolderPrivate(dir);
             }
             out << "Filled the demo data " << (onServer ? "on the server of " : "in ")
                 << QFileInfo(dir).canonicalFilePath();

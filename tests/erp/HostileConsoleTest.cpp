@@ -61,11 +61,11 @@ QString erpState(const QString& folder)
 
 struct HostileCase {
     const char* name;
-    const char* shell;   // the command line
-    QByteArray input;    // standard input
+    const char* shell; // the command line
+    QByteArray input;  // standard input
     int exitCode;
-    const char* out;     // part of standard output, or nullptr
-    const char* err;     // part of standard error, or nullptr
+    const char* out; // part of standard output, or nullptr
+    const char* err; // part of standard error, or nullptr
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out)
@@ -146,12 +146,20 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"IntegersBeyondADoublesDigits", kPlain,
                     "select 9007199254740993 BIG, -9223372036854775807 LOW, 12 SMALL from dual\n", 0,
                     "BIG\tLOW\tSMALL\n9007199254740993\t-9223372036854775807\t12\n", nullptr},
-        HostileCase{"StatementOverTheLimit", "head -c 17000000 /dev/zero | tr '\\0' ' ' | \"$TALIX_ERP\" sql \"$ERP\"",
-                    {}, 1, nullptr, "statement 1 is longer than 16 MiB"},
-        HostileCase{"EndlessInput", "yes 'select 1 X from dual' | \"$TALIX_ERP\" sql \"$ERP\"", {}, 1, nullptr,
+        HostileCase{"StatementOverTheLimit",
+                    "head -c 17000000 /dev/zero | tr '\\0' ' ' | \"$TALIX_ERP\" sql \"$ERP\"",
+                    {},
+                    1,
+                    nullptr,
                     "statement 1 is longer than 16 MiB"},
-        HostileCase{"RandomBytes", "head -c 3000000 /dev/urandom | \"$TALIX_ERP\" sql \"$ERP\"", {}, 1, nullptr,
-                    "statement 1"},
+        HostileCase{"EndlessInput",
+                    "yes 'select 1 X from dual' | \"$TALIX_ERP\" sql \"$ERP\"",
+                    {},
+                    1,
+                    nullptr,
+                    "statement 1 is longer than 16 MiB"},
+        HostileCase{
+            "RandomBytes", "head -c 3000000 /dev/urandom | \"$TALIX_ERP\" sql \"$ERP\"", {}, 1, nullptr, "statement 1"},
         HostileCase{"FullOutput", "\"$TALIX_ERP\" sql \"$ERP\" > /dev/full", "select 1 X from dual\n", 1, nullptr,
                     "cannot write the output: No space left on device"},
         HostileCase{"ClosedOutput", "\"$TALIX_ERP\" sql \"$ERP\" >&-", "select 1 X from dual\n", 1, nullptr,

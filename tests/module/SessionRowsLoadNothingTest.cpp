@@ -60,10 +60,10 @@ TEST(SessionRowsLoadNothing, AStaleHandleAfterRowsNamingALibraryLoadsOnlyTheDepl
     talix::test::ErpDatabaseFixture erp;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("loaded"));
-    const ProbeRun run = runProbe({QStringLiteral("--erp"), erp.folder(), QStringLiteral("--module"),
-                                   QStringLiteral(TALIX_MODULE_PATH), QStringLiteral("--handle"), QStringLiteral("stale"),
-                                   QStringLiteral("--code-rows"), kWitness},
-                                  file);
+    const ProbeRun run =
+        runProbe({QStringLiteral("--erp"), erp.folder(), QStringLiteral("--module"), QStringLiteral(TALIX_MODULE_PATH),
+                  QStringLiteral("--handle"), QStringLiteral("stale"), QStringLiteral("--code-rows"), kWitness},
+                 file);
     ASSERT_TRUE(run.finished) << run.err.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     // The stale handle is refused, and the error dialog's own query connects by itself to
