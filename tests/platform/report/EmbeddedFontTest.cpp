@@ -26,7 +26,8 @@ public:
     QJsonObject object(const QString& ref) const
     {
         const QJsonObject o = m_objects.value("obj:" + ref).toObject();
-        return o.contains("stream") ? o.value("stream").toObject().value("dict").toObject() : o.value("value").toObject();
+        return o.contains("stream") ? o.value("stream").toObject().value("dict").toObject()
+                                    : o.value("value").toObject();
     }
     QByteArray data(const QString& ref) const
     {
@@ -100,7 +101,9 @@ TEST(EmbeddedFont, subsetsHoldTheGlyphsOfTheTextAndDrawThemAsTheFaceDoes)
         EXPECT_TRUE(embedded.fontTable("name").isEmpty());
         EXPECT_EQ(embedded.fontTable("hmtx").size(), 4 * glyphs);
 
-        QFont face(name.section(u'+', 1).section(u'-', 0, 0).replace("LiberationSans", "Liberation Sans")
+        QFont face(name.section(u'+', 1)
+                       .section(u'-', 0, 0)
+                       .replace("LiberationSans", "Liberation Sans")
                        .replace("DejaVuSans", "DejaVu Sans"));
         face.setBold(name.contains("Bold"));
         face.setPixelSize(1000);
