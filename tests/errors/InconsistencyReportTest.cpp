@@ -185,6 +185,30 @@ INSTANTIATE_TEST_SUITE_P(Companies, CompanyTextTest,
                                                        "AçúCAR & ÁLCOOL CONCEIçãO S.A."}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// The report orders by date, then kind: a day given as text is stored as that day, so it
+// sorts with the same day given as a date (stored as the text it was given, "2024-03-12" came
+// before "2024-03-12 00:00:00" whatever the kind).
+TEST_F(InconsistencyReportTest, ADayGivenAsTextSortsWithTheSameDayGivenAsADate)
+{
+    execSql(QStringLiteral("BEGIN TALIX.SET_NLS_PARAMETERS; END;"));
+    registra(2, QStringLiteral("2024-03-12"), 7, QStringLiteral("NF SAÍDA"), QStringLiteral("000123"),
+             QStringLiteral("Conta de ICMS não cadastrada."));
+    execSql(
+        QStringLiteral("BEGIN TALIX_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA(1, date '2024-03-12', 8,"
+                       " 'INVOICE EXPORTAÇÃO', 'EXP-2024/001', 'Conta de variação cambial não cadastrada.'); END;"));
+    registra(1, QStringLiteral("12/03/2024"), 9, QStringLiteral("AJUSTE"), QStringLiteral("1"),
+             QStringLiteral("Na forma da sessão."));
+    registra(1, QStringLiteral("11/03/2024"), 10, QStringLiteral("ZERAGEM"), QStringLiteral("2"),
+             QStringLiteral("Um dia antes."));
+    execSql(QStringLiteral("BEGIN TALIX_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia; END;"));
+    createWindow();
+    QStringList kinds;
+    db::Query& q = *window->Q_Inconsistencia;
+    for (q.first(); !q.eof(); q.next())
+        kinds << q.fieldByName(QStringLiteral("ESPECIE")).asString();
+    EXPECT_EQ(kinds, (QStringList{"ZERAGEM", "AJUSTE", "INVOICE EXPORTAÇÃO", "NF SAÍDA"}));
+}
+
 TEST_F(InconsistencyReportTest, ThePrintedReportCarriesTheHeaderTextsAndTheWholeDescription)
 {
     writeRows();
