@@ -20,8 +20,8 @@ QString run(const QString& program, const QStringList& args)
     QProcess process;
     process.start(program, args);
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " " << args.join(u' ').toStdString() << " failed: "
-                      << process.readAllStandardError().toStdString();
+        ADD_FAILURE() << program.toStdString() << " " << args.join(u' ').toStdString()
+                      << " failed: " << process.readAllStandardError().toStdString();
         return {};
     }
     return QString::fromUtf8(process.readAllStandardOutput());
@@ -30,9 +30,9 @@ QString run(const QString& program, const QStringList& args)
 // The document of one invoice, written to `pdf`.
 void print(const QString& erpFolder, const QString& invoice, const QString& pdf)
 {
-    run(QStringLiteral(TALIX_SHIPPING_DETAILS), {QStringLiteral("--db"), erpFolder, QStringLiteral("--company"),
-                                                 QStringLiteral("1"), QStringLiteral("--invoice"), invoice,
-                                                 QStringLiteral("--pdf"), pdf});
+    run(QStringLiteral(TALIX_SHIPPING_DETAILS),
+        {QStringLiteral("--db"), erpFolder, QStringLiteral("--company"), QStringLiteral("1"),
+         QStringLiteral("--invoice"), invoice, QStringLiteral("--pdf"), pdf});
 }
 
 QStringList pagesOf(const QString& pdf)
@@ -108,7 +108,8 @@ TEST_F(ShippingDocument, OutlineListsTheContainersWithTheirPages)
 
     const QJsonArray outline =
         QJsonDocument::fromJson(
-            run(QStringLiteral("qpdf"), {QStringLiteral("--json"), QStringLiteral("--json-key=outlines"), pdf}).toUtf8())
+            run(QStringLiteral("qpdf"), {QStringLiteral("--json"), QStringLiteral("--json-key=outlines"), pdf})
+                .toUtf8())
             .object()
             .value(QStringLiteral("outlines"))
             .toArray();

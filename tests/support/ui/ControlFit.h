@@ -64,8 +64,10 @@ inline QStringList misfits(const QWidget& window)
             // 2-pixel margin on each side.
             QStyleOptionFrame option;
             option.initFrom(edit);
-            option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-            const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+            option.lineWidth =
+                edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+            const QRect contents = edit->style()
+                                       ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
                                        .marginsRemoved(edit->textMargins());
             check(*edit, edit->displayText(), contents.width() - 4);
         } else if (auto* combo = qobject_cast<const QComboBox*>(w)) {
