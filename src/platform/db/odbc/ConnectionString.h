@@ -20,4 +20,8 @@ TALIXDB_EXPORT QString bracedValue(const QString& value);
 // user name literally, braces and all); braced otherwise.
 TALIXDB_EXPORT QString attributeValue(const QString& value);
 
+// The text handed to the driver manager: `base` (without UID/PWD), the driver's own logs
+// turned off unless `base` names them, then the user and the password.
+TALIXDB_EXPORT QString connectionText(const QString& base, const QString& user, const QString& password);
+
 } // namespace talix::db::odbc

@@ -125,13 +125,7 @@ std::shared_ptr<Connection> openConnection(const QStringList& params)
                                                "USER NAME and PASSWORD)"));
         }
     }
-    QString full = base;
-    if (!full.endsWith(u';'))
-        full += u';';
-    if (!user.isEmpty())
-        full += QStringLiteral("UID=") + attributeValue(user) + u';';
-    if (!password.isEmpty())
-        full += QStringLiteral("PWD=") + bracedValue(password) + u';';
+    QString full = connectionText(base, user, password);
 
     auto handle = std::make_shared<Handle>();
     handle->password = password;
