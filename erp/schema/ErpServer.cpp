@@ -122,6 +122,11 @@ QStringList buildStatements(const ServerRoles& r, const DeploymentSettings& s, c
     // before the server has statistics of a new table its estimates of them run into the
     // millions, and compiling a 2 ms statement took 0.8 s. The module's statements are short.
     sql << QStringLiteral("ALTER DATABASE %1 SET jit = off").arg(quotedName(database));
+    // The role's password travels as a parameter of ora_set_role: a server that logs
+    // statements (log_statement, log_min_duration_statement) logs their parameters too, and an
+    // error's with log_parameter_max_length_on_error. Not in the ERP's database.
+    sql << QStringLiteral("ALTER DATABASE %1 SET log_parameter_max_length = 0").arg(quotedName(database))
+        << QStringLiteral("ALTER DATABASE %1 SET log_parameter_max_length_on_error = 0").arg(quotedName(database));
     sql << grantStatements(
         {{QStringLiteral("session"), r.session}, {QStringLiteral("app"), r.app}, {QStringLiteral("owner"), r.owner}},
         database);

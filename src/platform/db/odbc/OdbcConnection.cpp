@@ -85,7 +85,10 @@ public:
             throw DatabaseError(QString(), QString::fromUtf8(e.what()), 0,
                                 secret ? QString() : sql.left(sql.indexOf(QChar(0))));
         }
-        return std::make_unique<OdbcStatement>(m_handle, sql, t.statements, t.isBlock, t.sensitive || secret);
+        auto statement = std::make_unique<OdbcStatement>(m_handle, sql, t.statements, t.isBlock, t.sensitive || secret);
+        for (const auto& [name, value] : t.binds)
+            statement->bind(name, value, int(FieldType::String));
+        return statement;
     }
 
 private:
