@@ -151,6 +151,9 @@ std::shared_ptr<Connection> openConnection(const QStringList& params)
     if (!SQL_SUCCEEDED(rc)) {
         const Diagnostic d = diagnostic(SQL_HANDLE_DBC, handle->dbc, password);
         const QString timedOut = logonTimedOutMessage(*handle, d.sqlState, d.text);
+        // PostgreSQL's refusal of a role without LOGIN, which is how the ERP locks a user.
+        if (timedOut.isEmpty() && d.text.contains(QLatin1String("is not permitted to log in")))
+            throw DatabaseError(context, QStringLiteral("ORA-28000: the account is locked\n") + d.text, d.nativeCode);
         throw DatabaseError(context, timedOut.isEmpty() ? d.text : timedOut, d.nativeCode);
     }
     handle->connected = true;
