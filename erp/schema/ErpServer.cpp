@@ -9,6 +9,7 @@
 #include "ServerScript.h"
 #include "ServerSession.h"
 
+#include "odbc/ConnectionString.h"
 #include "oracle/PostgresRuntime.h"
 
 #include <QDir>
@@ -222,6 +223,13 @@ DeploymentSettings buildErpServer(const QString& folder, const ServerAdmin& admi
 
 DeploymentSettings createErpServer(const QString& folder, const ServerAdmin& admin)
 {
+    // Before anything is made: the deployment would carry the credential (and be refused by
+    // every program), and the string is not shown, as it holds one.
+    if (const QString credential = db::odbc::credentialAttribute(admin.odbcConnectionString); !credential.isEmpty())
+        throw ErpError(QStringLiteral("The ODBC connection string holds %1: give it without UID/PWD (the superuser "
+                                      "comes from TALIX_ADMIN_USER_NAME and TALIX_ADMIN_PASSWORD; the users' "
+                                      "credentials go into deployment.ini apart from the string)")
+                           .arg(credential));
     const bool newFolder = !QDir(folder).exists();
     if (newFolder && !QDir().mkpath(folder))
         throw ErpError(QStringLiteral("Cannot create the folder %1").arg(folder));

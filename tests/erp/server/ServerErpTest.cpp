@@ -361,3 +361,43 @@ TEST_F(ServerErpTest, TheCommandBuildsOnTheServerWithoutShowingAPassword)
     ServerSession user(s.odbcConnectionString, s.userName, s.password);
     EXPECT_EQ(user.text("SELECT ora_user()"), "EXPORTACAO");
 }
+
+TEST_F(ServerErpTest, CreateRefusesACredentialInTheConnectionStringBeforeTouchingTheServer)
+{
+    const test::ErpServerFixture::ScratchDatabase scratch;
+    const QString odbc = test::ErpServerFixture::admin(scratch.name()).odbcConnectionString;
+    const QString password = test::ErpServerFixture::admin().password;
+    const QString user = test::ErpServerFixture::admin().userName;
+    struct Case {
+        const char* name;
+        QString connection;
+        const char* attribute;
+        QString secret;
+    };
+    const Case cases[] = {
+        {"PWD at the end", odbc + ";PWD=" + password, "PWD", password},
+        {"pwd in lower case, braced", odbc + ";pwd={" + password + ";x}", "PWD", password},
+        {"Pwd with blanks around", odbc + "; Pwd = " + password, "PWD", password},
+        {"UID", odbc + ";UID=" + user, "UID", {}},
+        {"uid first, braced", "uid={" + user + "};" + odbc, "UID", {}},
+        {"Password", odbc + ";Password=" + password, "PASSWORD", password},
+        {"Username", odbc + ";Username=" + user, "USERNAME", {}},
+        {"User", odbc + ";User=" + user, "USER", {}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString folder = dir.filePath("erp");
+        const CommandRun run = runCreate(c.connection, folder, password);
+        EXPECT_EQ(run.exitCode, 1) << c.name << ": " << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("holds %1").arg(QLatin1String(c.attribute))))
+            << c.name << ": " << run.output.toStdString();
+        EXPECT_FALSE(run.output.contains(password)) << c.name;
+        if (!c.secret.isEmpty()) {
+            EXPECT_FALSE(run.output.contains(c.secret)) << c.name;
+        }
+        EXPECT_FALSE(QFileInfo::exists(folder)) << c.name << ": a folder stays behind";
+    }
+    auto server = std::make_unique<ServerSession>(odbc, user, password);
+    EXPECT_EQ(server->text("SELECT count(*) FROM pg_namespace WHERE nspname LIKE 'talix%'"), "0");
+    EXPECT_EQ(server->text("SELECT count(*) FROM pg_roles WHERE starts_with(rolname, '" + scratch.name() + "_')"), "0");
+}

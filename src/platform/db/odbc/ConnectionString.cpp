@@ -60,6 +60,16 @@ QString attributeValue(const QString& value)
     return plain ? value : bracedValue(value);
 }
 
+QString credentialAttribute(const QString& connectionString)
+{
+    static const QStringList credentials = {QStringLiteral("UID"), QStringLiteral("PWD"), QStringLiteral("USER"),
+                                            QStringLiteral("USERNAME"), QStringLiteral("PASSWORD")};
+    for (const QString& name : attributeNames(connectionString))
+        if (credentials.contains(name))
+            return name;
+    return {};
+}
+
 QString connectionText(const QString& base, const QString& user, const QString& password)
 {
     QString full = base.trimmed();
