@@ -4,6 +4,7 @@
 #include "ErpServerSuite.h"
 #include "ServerSession.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -400,4 +401,26 @@ TEST_F(ServerErpTest, CreateRefusesACredentialInTheConnectionStringBeforeTouchin
     auto server = std::make_unique<ServerSession>(odbc, user, password);
     EXPECT_EQ(server->text("SELECT count(*) FROM pg_namespace WHERE nspname LIKE 'talix%'"), "0");
     EXPECT_EQ(server->text("SELECT count(*) FROM pg_roles WHERE starts_with(rolname, '" + scratch.name() + "_')"), "0");
+}
+
+TEST_F(ServerErpTest, ARunThroughTheServersDriverLeavesNoLogFileBehind)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(TALIX_ERP_COMMAND), {"sql", erp().folder()});
+    ASSERT_TRUE(process.waitForStarted());
+    const QString pid = QString::number(process.processId());
+    process.write("select user \"U\" from dual\n");
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString output = QString::fromUtf8(process.readAll());
+    ASSERT_EQ(process.exitCode(), 0) << output.toStdString();
+    ASSERT_TRUE(output.contains("EXPORTACAO")) << output.toStdString();
+    // The PostgreSQL driver's logs: psqlodbc_<program>_<user><pid>.log and mylog_<program>_<user><pid>.log.
+    const QStringList left =
+        QDir(QStringLiteral("/tmp")).entryList({"psqlodbc_*" + pid + ".log", "mylog_*" + pid + ".log"});
+    for (const QString& name : left)
+        QFile::remove(QStringLiteral("/tmp/") + name);
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString()
+                                << " (odbcinst.ini turns the driver's logs on: scripts/deps turns them off)";
 }
