@@ -34,9 +34,12 @@ void handle(const std::exception& e) noexcept
         reportWithoutHandling(e.what());
 }
 
+// Everything the module does between its entry and its return follows the module's own
+// format settings (none before the start block made them).
 template<class F>
 void guarded(F&& step) noexcept
 {
+    const talix::text::FormatScope formats(talix::ui::Application::formatSettings());
     try {
         step();
     } catch (const std::exception& e) {

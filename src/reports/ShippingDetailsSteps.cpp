@@ -100,8 +100,11 @@ const QImage& CompanyLogos::of(const QString& companyCode)
 
 void beforePrint(talix::report::Report& report, const QString& companyCode, CompanyLogos& logos)
 {
+    const QString userName = U_FuncoesServidor::UsuarioBanco();
     if (auto* user = report.item(QStringLiteral("ppNomeUsuario")))
-        user->setCaption(QStringLiteral("Usuário: ") + U_FuncoesServidor::UsuarioBanco());
+        user->setCaption(QStringLiteral("Usuário: ") + userName);
+    // The document names who made it, as its footer does.
+    report.layout().info.author = userName;
     auto* logo = report.item(QStringLiteral("ppImage1"));
     if (!logo || !logo->visible)
         return;

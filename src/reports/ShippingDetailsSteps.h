@@ -53,7 +53,8 @@ private:
     std::map<QString, QImage> m_loaded;
 };
 
-// The report's before-print step: the user name in the footer and the logo of the company
+// The report's before-print step: the user name in the footer and as the document's author,
+// and the logo of the company
 // the document is for (none when it has none), read once per company through `logos`.
 void beforePrint(talix::report::Report& report, const QString& companyCode, CompanyLogos& logos);
 

@@ -3,6 +3,7 @@
 #include "FontTable.h"
 #include "ReportExport.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QRectF>
@@ -22,11 +23,20 @@ namespace talix::report {
 struct DisplayItem {
     // Deferred: a part of the page known only when the run ends (the page count of a run
     // written straight to a file); `text` is its index in the run's deferred parts.
-    enum Kind : quint8 { Text, Rect, Image, Deferred };
+    // OutlineEntry: where an entry of the document's outline points (x, y: the top-left of
+    // the band that starts it); `text` and `length` hold its title as for a Text, `font` its
+    // depth (0: outermost). Nothing is drawn.
+    enum Kind : quint8 { Text, Rect, Image, Deferred, OutlineEntry };
     enum Flag : quint8 {
         Clip = 1,
         Later = 2, // Text: filled in after the page was finished; `text` indexes Page's later texts
+        // Text: the current date or time, which a page printed later prints as of then; the
+        // bits from kClockShift on hold its index in PageResources::clocks.
+        Clock = 4,
     };
+    static constexpr int kClockShift = 3;
+    static constexpr int kMaxClocks = 0xFF >> kClockShift; // more items of a report print their laid-out time
+    int clock() const { return flags & Clock ? flags >> kClockShift : -1; }
 
     float x = 0, y = 0; // Text: where the text starts, at the top of its line; Rect: top-left
     float w = 0;        // Text: width of its box; Rect: width
@@ -52,6 +62,19 @@ struct ImageItem {
 
 class PageArena;
 
+// An item that prints the current date or time, as the painter needs it to print the
+// moment a page is printed at (see PrintClock).
+struct ClockItem {
+    SystemVariable variable = SystemVariable::DateTime; // Date, Time or DateTime
+    QString displayFormat;
+    Alignment alignment = Alignment::Left;
+    bool clipsWhenWider = false; // a fixed box that cuts a text wider than itself
+
+    friend bool operator==(const ClockItem&, const ClockItem&) = default;
+    // The item's text at `now`.
+    TALIXREPORT_EXPORT QString textAt(const QDateTime& now) const;
+};
+
 // What the pages of one report share: fonts and pictures, stored once, and the memory
 // their display lists are kept in.
 struct PageResources {
@@ -73,8 +96,11 @@ struct PageResources {
     std::vector<DisplayItem> buildingItems;
     QString buildingText;
 
+    std::vector<ClockItem> clocks;
+
     int internImage(const QImage& image);
     quint16 internColor(QRgb color);
+    int internClock(const ClockItem& clock); // -1 when there are kMaxClocks already
 };
 
 // One laid-out page: an immutable display list. Painted by paint() in PagePainter.h.
@@ -126,6 +152,8 @@ public:
     int pageCount() const { return m_pageCount; }
     QSizeF pageSizeMm() const { return m_pageSize; }
     const QString& documentName() const { return m_documentName; }
+    // The layout's document information, with the items it names filled in from the first row.
+    const DocumentInfo& documentInfo() const { return m_info; }
 
     // 0-based. Lays out the pages up to this one when needed; throws ReportError when that
     // fails (for example the data source was closed meanwhile, or the database failed when
@@ -147,6 +175,7 @@ private:
     int m_pageCount = 0;
     QSizeF m_pageSize;
     QString m_documentName;
+    DocumentInfo m_info;
     std::shared_ptr<PageResources> m_resources;
     std::shared_ptr<RunState> m_run;    // its source and cancel flag
     std::unique_ptr<DataSource> m_rows; // what m_engine reads, when not the run's source

@@ -247,8 +247,11 @@ int Form::showModal()
         activateWindow();
     }
     while (self && isVisible()) {
-        if (m_modalResult == mrNone)
+        if (m_modalResult == mrNone) {
+            // The host's windows go on in this loop, with the host's settings.
+            const text::FormatScope hostsOwn(nullptr);
             loop.exec(QEventLoop::DialogExec);
+        }
         if (!self || !isVisible())
             break;
         if (m_modalResult != mrNone) {
@@ -313,6 +316,12 @@ void Form::closeEvent(QCloseEvent* event)
     // A modal showing ends in its creator's code, which frees the window itself.
     if (m_releaseOnClose && !m_modalLoop)
         release();
+}
+
+bool Form::event(QEvent* event)
+{
+    const text::FormatScope formats(Application::formatSettings());
+    return QWidget::event(event);
 }
 
 void Form::setVisible(bool visible)

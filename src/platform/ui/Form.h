@@ -165,6 +165,7 @@ public:
     void afterLoad(std::function<void()> step);
 
 protected:
+    bool event(QEvent* event) override;
     void setVisible(bool visible) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "ReportError.h"
 #include "engine/FieldValues_p.h"
+#include "layout/ItemReferences_p.h"
 
 #include "text/DateTimeFormat.h"
 #include "text/FormatSettings.h"
@@ -95,6 +96,68 @@ QStringView ReportEngine::Private::itemText(const ReportItem& item, const ItemIn
     return scratch;
 }
 
+QString ReportEngine::Private::printedText(const ReportItem& item, const std::vector<QVariant>& values) const
+{
+    for (const auto& [band, info] : bandInfos)
+        for (size_t i = 0; i < band->items.size(); ++i) {
+            if (&band->items[i] != &item)
+                continue;
+            const ItemInfo& ii = info.items[i];
+            switch (item.type) {
+            case ItemType::Line:
+            case ItemType::Image:
+                return {};
+            case ItemType::Memo:
+                return item.caption;
+            case ItemType::DBMemo:
+                return valueText(values[ii.slot], QString());
+            default:
+                break;
+            }
+            if (const auto number = formattedNumber(item, ii, values)) {
+                QString text;
+                ii.numberFormat.appendTo(text, *number);
+                return text;
+            }
+            QString scratch;
+            return itemText(item, ii, values, scratch).toString();
+        }
+    return {};
+}
+
+QString ReportEngine::Private::withItemTexts(QStringView text, const std::vector<QVariant>& values) const
+{
+    QString out;
+    forEachItemReference(
+        text, [&](QStringView literal) { out += literal; },
+        [&](QStringView name) {
+            if (const ReportItem* item = L().item(name.toString()))
+                out += printedText(*item, values);
+        });
+    return out.simplified();
+}
+
+QString ReportEngine::Private::outlineTextOf(const Band& band, const std::vector<QVariant>& values) const
+{
+    if (!band.outlineText.isEmpty())
+        return withItemTexts(band.outlineText, values);
+    // The band's first line: its captions and data texts, as a reader reads them.
+    std::vector<const ReportItem*> line;
+    double firstTop = 0;
+    for (const ReportItem& item : band.items)
+        if (item.visible && (item.type == ItemType::Label || item.type == ItemType::DBText)) {
+            if (line.empty() || item.top < firstTop)
+                firstTop = item.top;
+            line.push_back(&item);
+        }
+    std::sort(line.begin(), line.end(), [](const ReportItem* a, const ReportItem* b) { return a->left < b->left; });
+    QStringList texts;
+    for (const ReportItem* item : line)
+        if (item->top < firstTop + item->font.size * kPointInMm / 2)
+            texts << printedText(*item, values);
+    return texts.join(u' ').simplified();
+}
+
 bool ReportEngine::Private::printsNow(const ReportItem& item)
 {
     return item.variable == SystemVariable::Date || item.variable == SystemVariable::Time
@@ -106,14 +169,9 @@ QString ReportEngine::Private::systemVariableText(const ReportItem& item, int nu
     using namespace talix::text;
     switch (item.variable) {
     case SystemVariable::Date:
-        return item.displayFormat.isEmpty() ? dateToStr(options.now.date())
-                                            : formatDateTime(item.displayFormat, options.now);
     case SystemVariable::Time:
-        return formatDateTime(item.displayFormat.isEmpty() ? formatSettings().longTimeFormat : item.displayFormat,
-                              options.now);
     case SystemVariable::DateTime:
-        return item.displayFormat.isEmpty() ? dateTimeToStr(options.now)
-                                            : formatDateTime(item.displayFormat, options.now);
+        return clockOf(item).textAt(options.now);
     case SystemVariable::PageNumber:
         return item.displayFormat.isEmpty() ? QString::number(number) : formatFloat(item.displayFormat, number);
     case SystemVariable::PageCount:
@@ -199,7 +257,12 @@ void ReportEngine::Private::emitText(const ReportItem& item, const ItemInfo& inf
     const Placement p = place(item, info, text, box, number);
     if (!item.transparent && background)
         page->addRect(p.background, info.backColor);
-    page->addText(box, p.dx, info.font, info.textColor, text, p.clip);
+    page->addText(box, p.dx, info.font, info.textColor, text, p.clip, info.clock);
+}
+
+ClockItem ReportEngine::Private::clockOf(const ReportItem& item)
+{
+    return {item.variable, item.displayFormat, item.alignment, !item.autoSize};
 }
 
 std::optional<double> ReportEngine::Private::formattedNumber(const ReportItem& item, const ItemInfo& info,
