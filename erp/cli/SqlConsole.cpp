@@ -2,6 +2,7 @@
 
 #include "ClientText.h"
 #include "Deployment.h"
+#include "ErpDatabase.h"
 #include "ErpError.h"
 
 #include "db/Database.h"
@@ -59,7 +60,7 @@ void setUpSession(db::Database& database, const DeploymentSettings& settings)
     db::Query q;
     q.setDatabaseName(database.databaseName());
     if (!settings.rolePassword.isEmpty()) {
-        q.setSql({QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY \"%1\"").arg(settings.rolePassword)});
+        q.setSql({erp::enableRoleStatement(settings.rolePassword)});
         q.execSql();
     }
     q.setSql({QStringLiteral("BEGIN TALIX.SET_NLS_PARAMETERS; END;")});
