@@ -1,10 +1,12 @@
 #include "ConsoleValues.h"
 
+#include "ClientText.h"
+
 #include "db/Field.h"
 
 namespace talix::erp {
 
-QString consoleText(db::Field& field)
+QString consoleText(db::Field& field, const ClientFormats& formats)
 {
     if (field.isNull())
         return {};
@@ -15,7 +17,7 @@ QString consoleText(db::Field& field)
     const QVariant value = field.value();
     if (value.typeId() == QMetaType::LongLong)
         return QString::number(value.toLongLong());
-    QString text = field.asString();
+    QString text = clientText(value, formats);
     text.replace(u'\t', u' ')
         .replace(QStringLiteral("\r\n"), QStringLiteral("\\n"))
         .replace(u'\n', QStringLiteral("\\n"));

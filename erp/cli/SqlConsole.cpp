@@ -1,8 +1,10 @@
 #include "SqlConsole.h"
 
+#include "ClientText.h"
 #include "ConsoleOutput.h"
 #include "ConsoleValues.h"
 #include "Deployment.h"
+#include "ErpDatabase.h"
 #include "ErpError.h"
 #include "ScriptReader.h"
 
@@ -60,7 +62,7 @@ void setUpSession(db::Database& database, const DeploymentSettings& settings)
     db::Query q;
     q.setDatabaseName(database.databaseName());
     if (!settings.rolePassword.isEmpty()) {
-        q.setSql({QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY \"%1\"").arg(settings.rolePassword)});
+        q.setSql({erp::enableRoleStatement(settings.rolePassword)});
         q.execSql();
     }
     q.setSql({QStringLiteral("BEGIN TALIX.SET_NLS_PARAMETERS; END;")});
@@ -112,6 +114,7 @@ int runSqlConsole(const QString& erpFolder, int input, int output, QTextStream& 
     };
     try {
         database.open();
+        const ClientFormats formats = sessionFormats(database);
         while (const std::optional<QString> statement = script.next()) {
             ++number;
             db::Query q;
@@ -129,7 +132,7 @@ int runSqlConsole(const QString& erpFolder, int input, int output, QTextStream& 
                 for (int i = 0; i < q.fieldCount(); ++i) {
                     if (i > 0)
                         line += u'\t';
-                    line += consoleText(q.field(i));
+                    line += consoleText(q.field(i), formats);
                 }
                 out.write(line + u'\n');
             }

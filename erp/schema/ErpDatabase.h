@@ -22,6 +22,10 @@ inline constexpr auto kLimitedUser = "CONSULTA";
 // settings file names a library to load). Throws ErpError.
 void makeErpFolderPrivate(const QString& folder);
 
+// SET ROLE TALIX_USER IDENTIFIED BY the password, in Oracle's double quotes: any character
+// but the double quote may be part of it (the engine refuses the text when one is).
+QString enableRoleStatement(const QString& rolePassword);
+
 // Builds an empty ERP database in `folder` (created when missing; it must not already hold
 // an ERP database or a deployment.ini): the schema files, the server's settings, a user with
 // every company permission granted later by the demo, a second user with fewer, the role

@@ -90,9 +90,9 @@ TEST_P(ErpFileModes, TheFolderIsTheOwnersAlone)
     for (const QString& step : GetParam().steps(folder)) {
         const QStringList args = step.split(u' ');
         const bool sql = args.first() == u"sql";
-        const CommandRun run = talixErp(args, GetParam().umaskValue,
-                                        sql ? QByteArray("update talix_fis.empresa set razao_social = razao_social\n")
-                                            : QByteArray());
+        const CommandRun run =
+            talixErp(args, GetParam().umaskValue,
+                     sql ? QByteArray("update talix_fis.empresa set razao_social = razao_social\n") : QByteArray());
         ASSERT_EQ(run.exitCode, 0) << step.toStdString() << "\n" << shown(run);
     }
     EXPECT_EQ(notPrivate(folder), QStringList());
@@ -100,14 +100,16 @@ TEST_P(ErpFileModes, TheFolderIsTheOwnersAlone)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ErpFileModes,
-    testing::Values(
-        ModeCase{"CreateUnderUmask000", [](const QString& f) { return QStringList{"create " + f}; }, 0},
-        ModeCase{"CreateUnderUmask022", [](const QString& f) { return QStringList{"create " + f}; }, 022},
-        ModeCase{"DemoUnderUmask000", [](const QString& f) { return QStringList{"demo " + f}; }, 0},
-        ModeCase{"DemoUnderUmask022", [](const QString& f) { return QStringList{"demo " + f}; }, 022},
-        // A later write (SQLite's journal comes and goes) leaves nothing readable behind.
-        ModeCase{"WritesAfterwardsUnderUmask000",
-                 [](const QString& f) { return QStringList{"demo " + f, "sql " + f}; }, 0}),
+    testing::Values(ModeCase{"CreateUnderUmask000", [](const QString& f) { return QStringList{"create " + f}; }, 0},
+                    ModeCase{"CreateUnderUmask022", [](const QString& f) { return QStringList{"create " + f}; }, 022},
+                    ModeCase{"DemoUnderUmask000", [](const QString& f) { return QStringList{"demo " + f}; }, 0},
+                    ModeCase{"DemoUnderUmask022", [](const QString& f) { return QStringList{"demo " + f}; }, 022},
+                    // A later write (SQLite's journal comes and goes) leaves nothing readable behind.
+                    ModeCase{"WritesAfterwardsUnderUmask000",
+                             [](const QString& f) {
+                                 return QStringList{"demo " + f, "sql " + f};
+                             },
+                             0}),
     [](const testing::TestParamInfo<ModeCase>& row) { return std::string(row.param.name); });
 
 TEST(ErpFileModes, DemoMakesAnOlderFolderPrivate)
@@ -180,32 +182,31 @@ TEST_P(UnsafeSettings, TheConsoleSaysWhyAndNeverWaits)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UnsafeSettings,
-    testing::Values(
-        UnsafeSettingsCase{"Private", [](const QString&) {}, 0, ""},
-        UnsafeSettingsCase{"OthersMayRead", [](const QString& f) { chmodTo(f, 0644); }, 0,
-                           "warning: other accounts may read the deployment settings"},
-        UnsafeSettingsCase{"OthersMayWrite", [](const QString& f) { chmodTo(f, 0666); }, 1,
-                           "other accounts may change it (mode 0666)"},
-        UnsafeSettingsCase{"TheGroupMayWrite", [](const QString& f) { chmodTo(f, 0620); }, 1,
-                           "other accounts may change it (mode 0620)"},
-        UnsafeSettingsCase{"AFifo",
-                           [](const QString& f) {
-                               QFile::remove(f);
-                               ASSERT_EQ(::mkfifo(QFile::encodeName(f).constData(), 0600), 0);
-                           },
-                           1, "it is not a regular file"},
-        UnsafeSettingsCase{"AFolder",
-                           [](const QString& f) {
-                               QFile::remove(f);
-                               ASSERT_TRUE(QDir().mkdir(f));
-                           },
-                           1, "it is not a regular file"},
-        UnsafeSettingsCase{"Unreadable",
-                           [](const QString& f) {
-                               chmodTo(f, 0200);
-                               // root reads anything: take the file away instead.
-                               if (::geteuid() == 0)
-                                   QFile::remove(f);
-                           },
-                           1, "cannot read the deployment settings"}),
+    testing::Values(UnsafeSettingsCase{"Private", [](const QString&) {}, 0, ""},
+                    UnsafeSettingsCase{"OthersMayRead", [](const QString& f) { chmodTo(f, 0644); }, 0,
+                                       "warning: other accounts may read the deployment settings"},
+                    UnsafeSettingsCase{"OthersMayWrite", [](const QString& f) { chmodTo(f, 0666); }, 1,
+                                       "other accounts may change it (mode 0666)"},
+                    UnsafeSettingsCase{"TheGroupMayWrite", [](const QString& f) { chmodTo(f, 0620); }, 1,
+                                       "other accounts may change it (mode 0620)"},
+                    UnsafeSettingsCase{"AFifo",
+                                       [](const QString& f) {
+                                           QFile::remove(f);
+                                           ASSERT_EQ(::mkfifo(QFile::encodeName(f).constData(), 0600), 0);
+                                       },
+                                       1, "it is not a regular file"},
+                    UnsafeSettingsCase{"AFolder",
+                                       [](const QString& f) {
+                                           QFile::remove(f);
+                                           ASSERT_TRUE(QDir().mkdir(f));
+                                       },
+                                       1, "it is not a regular file"},
+                    UnsafeSettingsCase{"Unreadable",
+                                       [](const QString& f) {
+                                           chmodTo(f, 0200);
+                                           // root reads anything: take the file away instead.
+                                           if (::geteuid() == 0)
+                                               QFile::remove(f);
+                                       },
+                                       1, "cannot read the deployment settings"}),
     [](const testing::TestParamInfo<UnsafeSettingsCase>& row) { return std::string(row.param.name); });
