@@ -6,7 +6,10 @@
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
+#include "deployment/DeploymentRoute.h"
+#include "deployment/SettingsFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -94,10 +97,21 @@ QStringList splitSqlScript(const QString& script)
 
 int runSqlConsole(const QString& erpFolder, FILE* input, QTextStream& out, QTextStream& err)
 {
+    deployment::Request request;
+    request.folder = erpFolder;
+    request.folderOption = QStringLiteral("talix-erp sql");
+    request.programDir = QCoreApplication::applicationDirPath();
+    request.demoFolder = deployment::demoErpFolder();
+    request.read = erpReadOptions();
     DeploymentSettings settings;
     try {
-        settings = readFolderSettings(erpFolder);
-    } catch (const ErpError& e) {
+        const deployment::Deployment chosen = deployment::locateDeployment(request);
+        if (!chosen.exists) {
+            err << "talix-erp: No ERP database in \"" << chosen.folder << "\" (its deployment.ini is missing)\n";
+            return 1;
+        }
+        settings = chosen.settings;
+    } catch (const deployment::DeploymentError& e) {
         err << "talix-erp: " << e.text() << "\n";
         return 1;
     }

@@ -6,7 +6,9 @@
 //                                                 and TALIX_ADMIN_PASSWORD; DIR gets deployment.ini
 //   talix-erp demo DIR [--lines N --invoices M]   the demo data (creates the database when DIR has none;
 //                                                 on a server, as create --odbc, as its superuser)
-//   talix-erp sql DIR                             Oracle statements from standard input, "/" lines between them
+//   talix-erp sql [DIR]                           Oracle statements from standard input, "/" lines between
+//                                                 them; without DIR the deployment TALIX_SETTINGS names,
+//                                                 else deployment.ini beside the program, else the demo one
 #include "DemoData.h"
 #include "ErpDatabase.h"
 #include "ErpError.h"
@@ -74,13 +76,21 @@ int main(int argc, char* argv[])
                                      "(without UID/PWD; the superuser comes from TALIX_ADMIN_USER_NAME and "
                                      "TALIX_ADMIN_PASSWORD)"),
                       QStringLiteral("CONNECTION")});
-    parser.process(app);
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usage(parser, parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
 
     const QStringList args = parser.positionalArguments();
-    if (args.size() != 2)
+    // Only the console may leave the folder to the deployment rule: the other commands
+    // build or fill the folder they are given.
+    const bool sqlWithoutFolder = args.size() == 1 && args[0] == u"sql";
+    if (args.size() != 2 && !sqlWithoutFolder)
         return usage(parser, QStringLiteral("expected a command and a folder"));
     const QString& command = args[0];
-    const QString& dir = args[1];
+    const QString dir = args.value(1);
     QTextStream out(stdout);
     QTextStream err(stderr);
 

@@ -10,6 +10,7 @@
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Engine.h"
+#include "deployment/DeploymentSettings.h"
 #include "i18n/LanguageDispatcher.h"
 #include "text/FormatSettings.h"
 #include "ui/Application.h"
@@ -24,6 +25,10 @@ TDataModule_Library* DataModule_Library = nullptr;
 namespace {
 
 ModuleState g_state = ModuleState::Unloaded;
+
+// The module's own format settings, as a library with its own run time has them: its
+// conversions follow them and the host's stay as the host set them.
+talix::text::FormatSettings g_formats;
 
 // One entry per shared object, in creation order; a new shared window joins with one line.
 // In a host without widgets the shared windows stay empty references (the application
@@ -81,6 +86,10 @@ ModuleState moduleState()
 
 void loadModule()
 {
+    g_formats = talix::text::systemFormatSettings();
+    g_formats.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    talix::ui::Application::setFormatSettings(&g_formats);
+    const talix::text::FormatScope formats(&g_formats);
     talix::ui::Application::instance();
     createShared(F_PesquisaGlobal);
     createShared(F_PesquisaGlobal2);
@@ -88,7 +97,6 @@ void loadModule()
     createShared(F_PesquisaGlobal5Report);
     createShared(F_Erro);
     createShared(DataModule_Library);
-    talix::text::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
     g_state = ModuleState::Loaded;
 }
 
@@ -107,15 +115,14 @@ void synchronise(std::uintptr_t hostHandle)
     attachHostHandle(database, hostHandle);
     const QString sessionParams = U_FuncoesServidor::LerParametrosSessao();
     database.setHandle(0);
-    // Rows naming code to load are dropped: what a connection loads is the deployment's choice.
+    // Rows naming what a connection loads (driver, ODBC driver library, server extension)
+    // are dropped: that is the deployment's choice, put in again whenever the component
+    // connects by itself (TDataModule_Library::takeLoadingParams).
     QStringList params = linesOf(sessionParams);
-    params.erase(std::remove_if(params.begin(), params.end(),
-                                [](const QString& line) {
-                                    return line.section(u'=', 0, 0)
-                                        .trimmed()
-                                        .startsWith(QLatin1String("SERVER EXTENSION"), Qt::CaseInsensitive);
-                                }),
-                 params.end());
+    params.erase(
+        std::remove_if(params.begin(), params.end(),
+                       [](const QString& line) { return talix::deployment::isLoadingParam(line.section(u'=', 0, 0)); }),
+        params.end());
     database.setParams(params + TDataModule_Library::serverExtensionParams());
     attachHostHandle(database, hostHandle);
     g_state = ModuleState::Synchronised;
@@ -139,4 +146,5 @@ void releaseModule()
     // Nothing whose code lives in this library may outlive it: the application object
     // goes last, with the report windows it still owns.
     talix::ui::Application::shutdown();
+    talix::ui::Application::setFormatSettings(nullptr);
 }

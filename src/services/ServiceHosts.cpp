@@ -1,11 +1,11 @@
 #include "ServiceHosts.h"
 
-#include "DeploymentSettings.h"
 #include "ServicesLogging_p.h"
+#include "deployment/DeploymentRoute.h"
+#include "deployment/SettingsFile.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 
 Q_LOGGING_CATEGORY(lcServices, "talix.services", QtInfoMsg)
 
@@ -25,20 +25,32 @@ ServiceHosts ServiceHosts::fromFile(const QString& path)
     ServiceHosts hosts;
     if (!QFileInfo::exists(path))
         return hosts;
-    QSettings ini(path, QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("services"));
+    talix::deployment::SettingsFile ini;
+    try {
+        ini = talix::deployment::readSettingsFile(path);
+    } catch (const talix::deployment::DeploymentError& e) {
+        qCWarning(lcServices).noquote() << e.text() << "; the services keep their default hosts";
+        return hosts;
+    }
+    const QString section = QStringLiteral("services");
+    // A namespace built around anything else would name another place; a schema host has the
+    // toolkit's own to fall back to, a service's own host has none and its service is refused.
     const auto read = [&](QString& value, const char* key) {
-        if (!ini.contains(QLatin1StringView(key)))
+        if (!ini.contains(section, QLatin1String(key)))
             return;
-        const QString text = ini.value(QLatin1StringView(key)).toString().trimmed();
+        const QString text = ini.value(section, QLatin1String(key)).trimmed();
         if (text.isEmpty() || isHostName(text)) {
             value = text;
             return;
         }
-        qCWarning(lcServices).noquote() << QStringLiteral(
-                                               "%1: [services] %2 = \"%3\" is not a host name; it is left out")
-                                               .arg(path, QLatin1StringView(key), text);
-        value.clear();
+        const QString problem =
+            QStringLiteral("%1: [services] %2 = \"%3\" is not a host name").arg(path, QLatin1StringView(key), text);
+        if (!value.isEmpty()) {
+            qCWarning(lcServices).noquote() << problem + QStringLiteral("; the default %1 is used").arg(value);
+            return;
+        }
+        qCWarning(lcServices).noquote() << problem + QStringLiteral("; its service is not registered");
+        hosts.refused << QLatin1StringView(key);
     };
     read(hosts.placeholderNamespace, "placeholder_namespace_host");
     read(hosts.dataContractSchema, "data_contract_host");
@@ -51,5 +63,5 @@ ServiceHosts ServiceHosts::fromFile(const QString& path)
 
 ServiceHosts ServiceHosts::load()
 {
-    return fromFile(DeploymentSettings::settingsFilePath());
+    return fromFile(talix::deployment::chosenSettingsFile(talix::deployment::hostedRequest()));
 }

@@ -2,9 +2,9 @@
 
 namespace talix::db::odbc {
 
-QStringList attributeNames(const QString& connectionString)
+QList<Attribute> attributes(const QString& connectionString)
 {
-    QStringList names;
+    QList<Attribute> found;
     qsizetype i = 0;
     const qsizetype n = connectionString.size();
     while (i < n) {
@@ -14,13 +14,13 @@ QStringList attributeNames(const QString& connectionString)
             // An attribute without a value ("A;B=c") still counts by its name.
             const QString name = connectionString.mid(i, (semi < 0 ? n : semi) - i).trimmed();
             if (!name.isEmpty())
-                names.append(name.toUpper());
+                found.append({name.toUpper(), QString()});
             if (semi < 0)
                 break;
             i = semi + 1;
             continue;
         }
-        names.append(connectionString.mid(i, eq - i).trimmed().toUpper());
+        Attribute attribute{connectionString.mid(i, eq - i).trimmed().toUpper(), QString()};
         i = eq + 1;
         while (i < n && connectionString[i] == u' ')
             ++i;
@@ -29,20 +29,33 @@ QStringList attributeNames(const QString& connectionString)
             while (i < n) {
                 if (connectionString[i] == u'}') {
                     if (i + 1 < n && connectionString[i + 1] == u'}') {
+                        attribute.value += u'}';
                         i += 2;
                         continue;
                     }
                     ++i;
                     break;
                 }
+                attribute.value += connectionString[i];
                 ++i;
             }
         }
         const qsizetype next = connectionString.indexOf(u';', i);
+        if (attribute.value.isEmpty())
+            attribute.value = connectionString.mid(i, (next < 0 ? n : next) - i).trimmed();
+        found.append(attribute);
         if (next < 0)
             break;
         i = next + 1;
     }
+    return found;
+}
+
+QStringList attributeNames(const QString& connectionString)
+{
+    QStringList names;
+    for (const Attribute& attribute : attributes(connectionString))
+        names.append(attribute.name);
     return names;
 }
 

@@ -9,6 +9,14 @@ namespace talix::db::odbc {
 
 // Shared with the tools that speak to a server outside the engine (the ERP's administration).
 
+struct Attribute {
+    QString name;  // upper case
+    QString value; // braces taken off, "}}" read as "}"
+};
+
+// The attributes of an ODBC connection string in their order.
+TALIXDB_EXPORT QList<Attribute> attributes(const QString& connectionString);
+
 // The attribute names of an ODBC connection string ("DRIVER={x};SERVER=y" -> DRIVER,
 // SERVER), upper case; values in braces may hold ';' and '}}'.
 TALIXDB_EXPORT QStringList attributeNames(const QString& connectionString);

@@ -91,6 +91,8 @@ QString statement(StatementWriter& w, int b, int e)
         if (next >= e || (work && w.sig(next + 1, e) >= e))
             return verb.text.toString().toUpper();
     }
+    if (verb.isWord(u"INSERT"))
+        w.markStoredConversions(first, e);
     if (tableStart < 0)
         return w.raw(b, first) + w.level(first, e);
     QString text = w.raw(b, first + 1) + insertFrom;
@@ -242,9 +244,11 @@ bool anonymousBlock(StatementWriter& w, Translation& out)
 
 } // namespace
 
-OracleDialect::OracleDialect(std::function<bool(const QString& mangledName)> isRoutine, Target target)
+OracleDialect::OracleDialect(std::function<bool(const QString& mangledName)> isRoutine, Target target,
+                             ColumnLookup columns)
     : isRoutine_(std::move(isRoutine))
     , target_(target)
+    , columns_(std::move(columns))
 {
 }
 
@@ -256,7 +260,7 @@ Translation OracleDialect::translate(const QString& oracleSql) const
         throw DialectError(
             QStringLiteral("ORA-00911: invalid character (a NUL character at position %1)").arg(nul + 1));
     const std::vector<Token> tokens = tokenize(oracleSql);
-    StatementWriter writer(tokens, isRoutine_, detail::targetSyntax(target_));
+    StatementWriter writer(tokens, isRoutine_, detail::targetSyntax(target_), columns_);
     Translation out;
     out.sensitive = std::any_of(tokens.begin(), tokens.end(), [](const Token& tk) { return tk.isWord(u"IDENTIFIED"); });
     const int first = writer.sig(0, writer.size());

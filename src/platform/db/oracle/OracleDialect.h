@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,13 @@ public:
     {
     }
 };
+
+// Oracle's types as far as its implicit conversions go.
+enum class ValueType { Unknown, Text, Number, Date };
+
+// The columns of a table or view (names in capitals) with their types; empty when the
+// connection has no such object. `schema` is empty for an unqualified name.
+using ColumnLookup = std::function<QHash<QString, ValueType>(const QString& schema, const QString& table)>;
 
 // What one Oracle SQL text becomes on the target server.
 struct Translation {
@@ -52,8 +60,13 @@ public:
     // isRoutine answers whether a mangled routine name exists on the connection; it is asked
     // at most once per distinct dotted name and translate() call. Without it no dotted name
     // counts as a routine.
+    //
+    // columns tells the types of tables' columns, so that Oracle's implicit conversions are
+    // written where a statement mixes types (a date compared with a text, a number column
+    // searched with LIKE); it is asked at most once per table and translate() call. Without
+    // it only literals and built-ins have known types.
     explicit OracleDialect(std::function<bool(const QString& mangledName)> isRoutine = {},
-                           Target target = Target::SQLite);
+                           Target target = Target::SQLite, ColumnLookup columns = {});
 
     Target target() const { return target_; }
 
@@ -71,6 +84,7 @@ public:
 private:
     std::function<bool(const QString&)> isRoutine_;
     Target target_;
+    ColumnLookup columns_;
 };
 
 } // namespace talix::db::oracle
