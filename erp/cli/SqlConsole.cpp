@@ -103,6 +103,7 @@ int runSqlConsole(const QString& erpFolder, FILE* input, QTextStream& out, QText
     request.programDir = QCoreApplication::applicationDirPath();
     request.demoFolder = deployment::demoErpFolder();
     request.read = erpReadOptions();
+    deployment::useInstallation(request);
     DeploymentSettings settings;
     try {
         const deployment::Deployment chosen = deployment::locateDeployment(request);
