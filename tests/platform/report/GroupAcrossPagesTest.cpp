@@ -73,8 +73,8 @@ TEST_P(GroupAcrossPages, everyPageNamesItsGroupAndNoTotalOrHeaderStandsAlone)
                 EXPECT_TRUE(named.count(group)) << where << ": " << text.toStdString() << " without its group above";
             } else if (text == "Subtotal") {
                 ++totals;
-                EXPECT_TRUE(linesOnPage.count(lastLineGroup)) << where << ": the total of " << lastLineGroup.toStdString()
-                                                              << " without a line of it";
+                EXPECT_TRUE(linesOnPage.count(lastLineGroup))
+                    << where << ": the total of " << lastLineGroup.toStdString() << " without a line of it";
             }
         }
         for (const auto& [group, withLine] : started)
@@ -84,13 +84,14 @@ TEST_P(GroupAcrossPages, everyPageNamesItsGroupAndNoTotalOrHeaderStandsAlone)
     EXPECT_EQ(totals, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Breaks, GroupAcrossPages,
-    testing::Values(Split{"lastLineFillsThePage", 48, 3}, Split{"totalWouldBeFirstOnPageTwo", 47, 3},
-                    Split{"oneLineShort", 46, 3}, Split{"secondHeaderAtTheBottom", 43, 1},
-                    Split{"oneLineGroupWhoseTotalDoesNotFit", 44, 1}, Split{"oneLineGroupAtTheEdge", 45, 1},
-                    Split{"threePages", 100, 30}, Split{"longSecondGroup", 20, 90}),
-    [](const testing::TestParamInfo<Split>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Breaks, GroupAcrossPages,
+                         testing::Values(Split{"lastLineFillsThePage", 48, 3},
+                                         Split{"totalWouldBeFirstOnPageTwo", 47, 3}, Split{"oneLineShort", 46, 3},
+                                         Split{"secondHeaderAtTheBottom", 43, 1},
+                                         Split{"oneLineGroupWhoseTotalDoesNotFit", 44, 1},
+                                         Split{"oneLineGroupAtTheEdge", 45, 1}, Split{"threePages", 100, 30},
+                                         Split{"longSecondGroup", 20, 90}),
+                         [](const testing::TestParamInfo<Split>& row) { return row.param.name; });
 
 // A footer keeps its last line with it on the next page, and the page starts with the
 // group's header again: measured where it lands.

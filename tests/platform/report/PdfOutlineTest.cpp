@@ -16,7 +16,7 @@ namespace {
 // One entry of a PDF's outline as qpdf reads it back.
 struct Entry {
     QString title;
-    int page = 0; // 1-based
+    int page = 0;   // 1-based
     double top = 0; // PDF points from the bottom of the page
     std::vector<Entry> kids;
 };
@@ -123,12 +123,9 @@ TEST_P(PdfOutlineTest, anEntryAtEveryGroupBreakWhereItsHeaderPrintsAndOneForTheS
         double captionTop; // in its band
     };
     const Expect expected[] = {
-        {entries[0], "Customer Açaí & Cia", "Customer", 0, 1},
-        {entries[0].kids[0], "Lot L1", "Lot", 0, 0.5},
-        {entries[0].kids[1], "Lot L2", "Lot", 1, 0.5},
-        {entries[1], "Customer 東京 商事", "Customer", 1, 1},
-        {entries[1].kids[0], "Lot L3", "Lot", 2, 0.5},
-        {entries[2], "Grand total", "Grand total", 0, 1},
+        {entries[0], "Customer Açaí & Cia", "Customer", 0, 1}, {entries[0].kids[0], "Lot L1", "Lot", 0, 0.5},
+        {entries[0].kids[1], "Lot L2", "Lot", 1, 0.5},         {entries[1], "Customer 東京 商事", "Customer", 1, 1},
+        {entries[1].kids[0], "Lot L3", "Lot", 2, 0.5},         {entries[2], "Grand total", "Grand total", 0, 1},
     };
     const double pageHeight = 842; // A4 in whole points, as the pages' boxes say
     for (const Expect& e : expected) {
@@ -183,8 +180,8 @@ TEST_P(PdfOutlineTest, documentInformationFromTheFirstRowInTheDictionaryAndTheMe
                   {"Creator", "test_platform_report"},
                   {"Producer", "Talix report engine"}};
     for (const auto& f : fields)
-        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("(?m)^%1:\\s+%2")
-                                                         .arg(f.key, QRegularExpression::escape(f.value)))))
+        EXPECT_TRUE(info.contains(
+            QRegularExpression(QStringLiteral("(?m)^%1:\\s+%2").arg(f.key, QRegularExpression::escape(f.value)))))
             << f.key << "\n"
             << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("(?m)^CreationDate:\\s+\\S")));
@@ -204,7 +201,8 @@ TEST_P(PdfOutlineTest, documentInformationFromTheFirstRowInTheDictionaryAndTheMe
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << "\n" << xmp.toStdString();
     EXPECT_EQ(values["rdf:li"], "Pedidos São Paulo & 東京 <Café>Order ListJOÃO");
     EXPECT_EQ(values["pdf:Keywords"], "pedidos, 1.234,50");
-    EXPECT_TRUE(values["xmp:CreateDate"].contains(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$")))
+    EXPECT_TRUE(values["xmp:CreateDate"].contains(
+        QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$")))
         << values["xmp:CreateDate"].toStdString();
 }
 
@@ -221,8 +219,8 @@ TEST(PdfOutlineLong, aHundredThousandLinesStreamed)
     auto report = Report::fromJson(orderListJson(), "test:orders");
     auto rows = orderRows();
     for (int i = 0; i < 100000; ++i)
-        addOrder(*rows, QStringLiteral("C%1").arg(i / 500, 4, 10, QLatin1Char('0')), QStringLiteral("item %1").arg(i), i,
-                 1.0);
+        addOrder(*rows, QStringLiteral("C%1").arg(i / 500, 4, 10, QLatin1Char('0')), QStringLiteral("item %1").arg(i),
+                 i, 1.0);
     report->setDataSource(rows.get());
     QTemporaryDir dir;
     const QString pdf = dir.filePath("long.pdf");
@@ -239,7 +237,8 @@ TEST(PdfOutlineLong, aHundredThousandLinesStreamed)
         lastPage = entries[i].page;
     }
     EXPECT_EQ(entries.back().title, "Grand total");
-    EXPECT_EQ(entries.back().page, runTool("pdfinfo", {pdf}).section("Pages:", 1).simplified().section(' ', 0, 0).toInt());
+    EXPECT_EQ(entries.back().page,
+              runTool("pdfinfo", {pdf}).section("Pages:", 1).simplified().section(' ', 0, 0).toInt());
 }
 
 } // namespace

@@ -47,8 +47,8 @@ QByteArray xmlText(const QString& text)
             if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
                 out += c;
                 out += text[++i];
-            } else if (!c.isSurrogate() && (c.unicode() >= 0x20 || c == u'\t' || c == u'\n')
-                       && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF) {
+            } else if (!c.isSurrogate() && (c.unicode() >= 0x20 || c == u'\t' || c == u'\n') && c.unicode() != 0xFFFE
+                       && c.unicode() != 0xFFFF) {
                 out += c;
             }
         }
@@ -58,16 +58,15 @@ QByteArray xmlText(const QString& text)
 
 QByteArray xmpDate(const QDateTime& when)
 {
-    return (when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + offsetText(when, u":", u""))
-        .toLatin1();
+    return (when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + offsetText(when, u":", u"")).toLatin1();
 }
 
 } // namespace
 
 QByteArray pdfDate(const QDateTime& when)
 {
-    return "(D:" + when.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1()
-           + offsetText(when, u"'", u"'").toLatin1() + ')';
+    return "(D:" + when.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + offsetText(when, u"'", u"'").toLatin1()
+           + ')';
 }
 
 QByteArray infoDictionary(const PdfMetadata& m)

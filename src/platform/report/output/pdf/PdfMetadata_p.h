@@ -22,10 +22,10 @@ struct PdfMetadata {
 
 // An entry of the document's outline, in document order.
 struct PdfOutlineEntry {
-    int page = 0;     // 0-based
-    double x = 0;     // where it points, PDF points from the bottom-left corner
+    int page = 0; // 0-based
+    double x = 0; // where it points, PDF points from the bottom-left corner
     double y = 0;
-    int level = 0;    // depth: an entry belongs to the last one before it that is less deep
+    int level = 0; // depth: an entry belongs to the last one before it that is less deep
     QString title;
 };
 
