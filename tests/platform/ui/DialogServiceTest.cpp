@@ -122,4 +122,25 @@ TEST_F(DialogComponents, PrintDialogAsksTheServiceWithItsOptions)
     EXPECT_FALSE(dialogs->printerDialogs()[0].selection);
 }
 
+// Filters written as the system writes them become Qt's, each pattern list shown once.
+TEST(FileFilters, SystemFormBecomesQtsWithEachPatternListOnce)
+{
+    const struct {
+        const char* system;
+        const char* qt;
+    } cases[] = {
+        {"Excel|*.xlsx", "Excel (*.xlsx)"},
+        {"Excel (*.xlsx)|*.xlsx", "Excel (*.xlsx)"},
+        {"PDF (*.pdf)|*.pdf", "PDF (*.pdf)"},
+        {"Excel|*.xlsx|Todos|*.*", "Excel (*.xlsx);;Todos (*.*)"},
+        {"Planilhas|*.xlsx;*.xls", "Planilhas (*.xlsx *.xls)"},
+        {"Planilhas (*.xlsx *.xls)|*.xlsx;*.xls|Todos (*.*)|*.*", "Planilhas (*.xlsx *.xls);;Todos (*.*)"},
+        // Other patterns in the description are the description's own.
+        {"Excel (*.xls)|*.xlsx", "Excel (*.xls) (*.xlsx)"},
+        {"Excel (*.xlsx)", "Excel (*.xlsx)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::qtFileFilter(QString::fromUtf8(c.system)), QString::fromUtf8(c.qt)) << c.system;
+}
+
 } // namespace
