@@ -62,7 +62,8 @@ TEST(PrintTime, pagesPrintedLaterPrintTheTimeTheyArePrintedAt)
 
     // Each page's time, and where it ends (pdftotext's word boxes, points).
     const QString boxes = runTool("pdftotext", {"-bbox", pdf, "-"});
-    const QRegularExpression word(R"re(<page |<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
+    const QRegularExpression word(
+        R"re(<page |<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
     QStringList words;
     std::vector<double> ends;
     int pages = 0;
