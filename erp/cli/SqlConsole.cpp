@@ -1,6 +1,8 @@
 #include "SqlConsole.h"
 
+#include "ClientText.h"
 #include "Deployment.h"
+#include "ErpDatabase.h"
 #include "ErpError.h"
 
 #include "db/Database.h"
@@ -31,13 +33,13 @@ bool returnsRows(const QString& statement)
 }
 
 // Field values as a console shows them: one line each, so the output stays one row a line.
-QString cellText(db::Field& field)
+QString cellText(db::Field& field, const ClientFormats& formats)
 {
     if (field.isNull())
         return {};
     if (field.dataType() == db::FieldType::Blob)
         return QStringLiteral("<BLOB %1 bytes>").arg(field.asBytes().size());
-    QString text = field.asString();
+    QString text = clientText(field.value(), formats);
     text.replace(u'\t', u' ')
         .replace(QStringLiteral("\r\n"), QStringLiteral("\\n"))
         .replace(u'\n', QStringLiteral("\\n"));
@@ -58,7 +60,7 @@ void setUpSession(db::Database& database, const DeploymentSettings& settings)
     db::Query q;
     q.setDatabaseName(database.databaseName());
     if (!settings.rolePassword.isEmpty()) {
-        q.setSql({QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY \"%1\"").arg(settings.rolePassword)});
+        q.setSql({erp::enableRoleStatement(settings.rolePassword)});
         q.execSql();
     }
     q.setSql({QStringLiteral("BEGIN TALIX.SET_NLS_PARAMETERS; END;")});
@@ -131,6 +133,7 @@ int runSqlConsole(const QString& erpFolder, FILE* input, QTextStream& out, QText
     int number = 0;
     try {
         database.open();
+        const ClientFormats formats = sessionFormats(database);
         for (const QString& statement : statements) {
             ++number;
             db::Query q;
@@ -146,7 +149,7 @@ int runSqlConsole(const QString& erpFolder, FILE* input, QTextStream& out, QText
             for (q.first(); !q.eof(); q.next()) {
                 QStringList cells;
                 for (int i = 0; i < q.fieldCount(); ++i)
-                    cells << cellText(q.field(i));
+                    cells << cellText(q.field(i), formats);
                 out << cells.join(u'\t') << "\n";
             }
             out.flush();

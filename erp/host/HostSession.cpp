@@ -101,7 +101,7 @@ void HostSession::logOn(const deployment::Deployment& chosen)
     // The host's own log-on steps: the application role, the session's formats and company.
     db::Query role;
     role.setDatabaseName(QStringLiteral("Host_Base"));
-    role.setSql({QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY ") + settings.rolePassword});
+    role.setSql({erp::enableRoleStatement(settings.rolePassword)});
     role.execSql();
     runStatement(QStringLiteral("BEGIN TALIX.SET_NLS_PARAMETERS; END;"));
     setCompany(settings.defaultCompany.toInt());

@@ -271,12 +271,13 @@ TEST_F(InconsistencyReportTest, ImprimeSendsTheReportToThePrinter)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("impresso.pdf"));
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-        // Without a print queue the user learns it, through the exception hook.
-        whenModal([this](ui::Form&) { erro->SpeedButton1->click(); });
+        // Without a print queue the user reads why in a warning box, not as a database
+        // error in the error dialog.
         QTest::mouseClick(window->B_Imprime, Qt::LeftButton);
-        EXPECT_EQ(shownWindows, QStringList{"TF_Erro"});
-        ASSERT_EQ(dialogs->messages().size(), 0) << "the hook shows it in the error dialog";
-        EXPECT_EQ(erro->sMensagemTecnica, "Nenhuma impressora está instalada.");
+        EXPECT_TRUE(shownWindows.isEmpty()) << shownWindows.join(u' ').toStdString();
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_EQ(dialogs->messages()[0].text, "Nenhuma impressora está instalada.");
+        EXPECT_EQ(dialogs->messages()[0].icon, ui::MsgIcon::Warning);
         return;
     }
     dialogs->answerPrinterDialog(true, [file](QPrinter& printer) { printer.setOutputFileName(file); });

@@ -73,4 +73,39 @@ QString attributeValue(const QString& value)
     return plain ? value : bracedValue(value);
 }
 
+QString credentialAttribute(const QString& connectionString)
+{
+    static const QStringList credentials = {QStringLiteral("UID"), QStringLiteral("PWD"), QStringLiteral("USER"),
+                                            QStringLiteral("USERNAME"), QStringLiteral("PASSWORD")};
+    for (const QString& name : attributeNames(connectionString))
+        if (credentials.contains(name))
+            return name;
+    return {};
+}
+
+QString connectionText(const QString& base, const QString& user, const QString& password)
+{
+    QString full = base.trimmed();
+    if (!full.isEmpty() && !full.endsWith(u';'))
+        full += u';';
+    // Debian's odbcinst.ini turns on the PostgreSQL driver's communication log (CommLog=1),
+    // which leaves a psqlodbc_<program>_<user><pid>.log in /tmp on every run and records what
+    // the session sends. Other drivers ignore the names; a site that wants the logs names
+    // them in its connection string (B2 and B3 are the driver's short names for them).
+    const QStringList names = attributeNames(full);
+    if (!names.contains(QLatin1String("COMMLOG")) && !names.contains(QLatin1String("B3")))
+        full += QStringLiteral("CommLog=0;");
+    if (!names.contains(QLatin1String("DEBUG")) && !names.contains(QLatin1String("B2")))
+        full += QStringLiteral("Debug=0;");
+    // Parameters travel apart from the statement's text (a role's password is one), as the
+    // driver sends them by default; a driver told otherwise writes them into the text.
+    if (!names.contains(QLatin1String("USESERVERSIDEPREPARE")))
+        full += QStringLiteral("UseServerSidePrepare=1;");
+    if (!user.isEmpty())
+        full += QStringLiteral("UID=") + attributeValue(user) + u';';
+    if (!password.isEmpty())
+        full += QStringLiteral("PWD=") + bracedValue(password) + u';';
+    return full;
+}
+
 } // namespace talix::db::odbc

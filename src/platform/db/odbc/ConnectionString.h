@@ -28,4 +28,12 @@ TALIXDB_EXPORT QString bracedValue(const QString& value);
 // user name literally, braces and all); braced otherwise.
 TALIXDB_EXPORT QString attributeValue(const QString& value);
 
+// The first attribute of a connection string that names a user or a password (UID, PWD,
+// USER, USERNAME, PASSWORD, any letter case), upper case; empty when none does.
+TALIXDB_EXPORT QString credentialAttribute(const QString& connectionString);
+
+// The text handed to the driver manager: `base` (without UID/PWD), the driver's own logs
+// turned off unless `base` names them, then the user and the password.
+TALIXDB_EXPORT QString connectionText(const QString& base, const QString& user, const QString& password);
+
 } // namespace talix::db::odbc

@@ -139,7 +139,10 @@ public:
             throw DatabaseError(QString(), QString::fromUtf8(e.what()), 0,
                                 secret ? QString() : sql.left(sql.indexOf(QChar(0))));
         }
-        return std::make_unique<OdbcStatement>(m_handle, sql, t.statements, t.isBlock, t.sensitive || secret);
+        auto statement = std::make_unique<OdbcStatement>(m_handle, sql, t.statements, t.isBlock, t.sensitive || secret);
+        for (const auto& [name, value] : t.binds)
+            statement->bind(name, value, int(FieldType::String));
+        return statement;
     }
 
 private:
@@ -180,13 +183,7 @@ std::shared_ptr<Connection> openConnection(const QStringList& params)
                                                "USER NAME and PASSWORD)"));
         }
     }
-    QString full = base;
-    if (!full.endsWith(u';'))
-        full += u';';
-    if (!user.isEmpty())
-        full += QStringLiteral("UID=") + attributeValue(user) + u';';
-    if (!password.isEmpty())
-        full += QStringLiteral("PWD=") + bracedValue(password) + u';';
+    QString full = connectionText(base, user, password);
 
     auto handle = std::make_shared<Handle>();
     handle->password = password;
@@ -209,6 +206,9 @@ std::shared_ptr<Connection> openConnection(const QStringList& params)
     if (!SQL_SUCCEEDED(rc)) {
         const Diagnostic d = diagnostic(SQL_HANDLE_DBC, handle->dbc, password);
         const QString timedOut = logonTimedOutMessage(*handle, d.sqlState, d.text);
+        // PostgreSQL's refusal of a role without LOGIN, which is how the ERP locks a user.
+        if (timedOut.isEmpty() && d.text.contains(QLatin1String("is not permitted to log in")))
+            throw DatabaseError(context, QStringLiteral("ORA-28000: the account is locked\n") + d.text, d.nativeCode);
         throw DatabaseError(context, timedOut.isEmpty() ? d.text : timedOut, d.nativeCode);
     }
     handle->connected = true;

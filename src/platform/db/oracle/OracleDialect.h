@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace talix::db::oracle {
 
@@ -32,6 +34,10 @@ struct Translation {
     QStringList statements; // statements to run in order (bind names like :empresa / :1 preserved)
     bool isBlock = false;   // came from an anonymous BEGIN ... END; block: run all statements as one unit
     bool sensitive = false; // holds a secret (SET ROLE ... IDENTIFIED BY): never put its text in an error or log
+    // Values the statements take as named parameters of their own (SET ROLE's role and
+    // password), bound as texts by the driver along with the caller's: so a password never
+    // stands in a statement's text, which the server may log.
+    QList<std::pair<QString, QString>> binds;
 };
 
 // Rewrites the Oracle SQL the module writes into SQL that means the same on the target: on
@@ -44,8 +50,11 @@ struct Translation {
 // SELECT routine(args) (an empty list for a block of NULL; only); DELETE without FROM; an
 // alias in DELETE/UPDATE gets AS; SYSDATE, USER, NVL, DECODE, TO_CHAR, UPPER, LOWER become
 // ora_* calls; a || chain becomes ora_concat(...), which skips nulls and, like Oracle, gives
-// null when nothing is left; MINUS becomes EXCEPT; SET ROLE becomes SELECT ora_set_role(name,
-// password). Everything else, comments and blanks included, is copied as written.
+// null when nothing is left; MINUS becomes EXCEPT; SET ROLE name [IDENTIFIED BY password]
+// becomes SELECT ora_set_role(:talix_role, :talix_role_password) with the two in `binds` (the
+// password a name or in double quotes, as Oracle takes it). Any other text that holds
+// IDENTIFIED is refused, never sent. Everything else, comments and blanks included, is
+// copied as written.
 //
 // On PostgreSQL, in addition: DATE literals are typed, the operands of a || chain go through
 // ora_to_char (a number or date as Oracle turns it into text), quoted names in capitals are

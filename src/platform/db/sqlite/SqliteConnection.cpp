@@ -97,7 +97,10 @@ public:
             throw DatabaseError(QString(), QString::fromUtf8(e.what()), 0,
                                 secret ? QString() : sql.left(sql.indexOf(QChar(0))));
         }
-        return std::make_unique<SqliteStatement>(m_handle, sql, t.statements, t.isBlock, t.sensitive);
+        auto statement = std::make_unique<SqliteStatement>(m_handle, sql, t.statements, t.isBlock, t.sensitive);
+        for (const auto& [name, value] : t.binds)
+            statement->bind(name, value, int(FieldType::String));
+        return statement;
     }
 
 private:
