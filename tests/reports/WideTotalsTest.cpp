@@ -46,8 +46,8 @@ std::vector<Covered> coveredOn(const Page& page)
         if (item.kind != DisplayItem::Text || item.length == 0)
             continue;
         const QString text = page.textOf(item).toString();
-        out.push_back({text, QRectF(item.x, item.y, fonts.width(item.font, text), fonts.lineHeight(item.font)),
-                       int(item.font)});
+        out.push_back(
+            {text, QRectF(item.x, item.y, fonts.width(item.font, text), fonts.lineHeight(item.font)), int(item.font)});
     }
     return out;
 }
@@ -58,16 +58,38 @@ TEST_P(WideTotals, areWholeAndOverNothingElse)
 {
     const Totals& t = GetParam();
     auto report = Report::fromJson(ShippingDetailsResource().reportLayout(), "test:shipping");
-    MemoryDataSource rows({"IMPORTER", "CONSIGNEE", "MOEDA", "DESTINATION", "PORTOFDESTINATION", "NUMCONTAINER",
-                           "IDCONTAINER", "RAZAOSOCIAL", "INVOICE", "VESSEL", "ETD", "ETA", "DEAD_LINE_DRAFT",
-                           "CONTRACT", "CODE", "PRODUCT", "NETWEIGHT", "GROSSWEIGHT", "UNITPRICE", "SHIPPINGMARKS",
-                           "ADVANCED", "TOTAL", "CARTONS", "TOTAL_INVOICE", "BALLANCED"});
+    MemoryDataSource rows({"IMPORTER",     "CONSIGNEE",   "MOEDA",           "DESTINATION",   "PORTOFDESTINATION",
+                           "NUMCONTAINER", "IDCONTAINER", "RAZAOSOCIAL",     "INVOICE",       "VESSEL",
+                           "ETD",          "ETA",         "DEAD_LINE_DRAFT", "CONTRACT",      "CODE",
+                           "PRODUCT",      "NETWEIGHT",   "GROSSWEIGHT",     "UNITPRICE",     "SHIPPINGMARKS",
+                           "ADVANCED",     "TOTAL",       "CARTONS",         "TOTAL_INVOICE", "BALLANCED"});
     // Two lines in one container, each half of the invoice.
     for (int i = 0; i < 2; ++i)
-        rows.addRow({"Importer", "Consignee", "US$", "Germany", "Hamburg", "MSKU 000001-1", 1.0, "Exporter Ltd.",
-                     "EXP-2024/999", "Vessel", QDate(2024, 3, 5), QDate(2024, 3, 28), QDate(2024, 3, 1), "Contract",
-                     1001.0, "Coffee", t.netWeight / 2, t.grossWeight / 2, t.unitPrice / 2, "Marks", 0.0, t.total / 2,
-                     t.cartons / 2, t.total, t.total});
+        rows.addRow({"Importer",
+                     "Consignee",
+                     "US$",
+                     "Germany",
+                     "Hamburg",
+                     "MSKU 000001-1",
+                     1.0,
+                     "Exporter Ltd.",
+                     "EXP-2024/999",
+                     "Vessel",
+                     QDate(2024, 3, 5),
+                     QDate(2024, 3, 28),
+                     QDate(2024, 3, 1),
+                     "Contract",
+                     1001.0,
+                     "Coffee",
+                     t.netWeight / 2,
+                     t.grossWeight / 2,
+                     t.unitPrice / 2,
+                     "Marks",
+                     0.0,
+                     t.total / 2,
+                     t.cartons / 2,
+                     t.total,
+                     t.total});
     report->setDataSource(&rows);
     auto rendered = report->generate();
     ASSERT_TRUE(rendered);
@@ -106,20 +128,35 @@ TEST_P(WideTotals, areWholeAndOverNothingElse)
     EXPECT_TRUE(text.contains(QRegularExpression(expected))) << text.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sums, WideTotals,
-    testing::Values(
-        // As fit their boxes.
-        Totals{"ordinary", 875.0, 52500.0, 52762.5, 110625.0, 192967.5,
-               {"875.00", "52,500.000", "52,762.500", "110,625.00", "192,967.50"}},
-        // A 100,000-line invoice: each a little wider than its box.
-        Totals{"hundredThousandLines", 15948400.0, 956904000.0, 961688520.0, 369992125.0, 3540539482.5,
-               {"15,948,400.00", "956,904,000.000", "961,688,520.000", "369,992,125.00", "3,540,539,482.50"}},
-        // Far wider: at the smallest size they run into the room beside their boxes, and the
-        // net weight, with only 2.6 mm free beside it, is drawn smaller still.
-        Totals{"farWider", 159484000000.0, 9999999999999.0, 9616885200000.0, 3699921250000.0, 35405394825000.0,
-               {"159,484,000,000.00", "9,999,999,999,999.000", "9,616,885,200,000.000", "3,699,921,250,000.00",
-                "35,405,394,825,000.00"}}),
-    [](const testing::TestParamInfo<Totals>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sums, WideTotals,
+                         testing::Values(
+                             // As fit their boxes.
+                             Totals{"ordinary",
+                                    875.0,
+                                    52500.0,
+                                    52762.5,
+                                    110625.0,
+                                    192967.5,
+                                    {"875.00", "52,500.000", "52,762.500", "110,625.00", "192,967.50"}},
+                             // A 100,000-line invoice: each a little wider than its box.
+                             Totals{"hundredThousandLines",
+                                    15948400.0,
+                                    956904000.0,
+                                    961688520.0,
+                                    369992125.0,
+                                    3540539482.5,
+                                    {"15,948,400.00", "956,904,000.000", "961,688,520.000", "369,992,125.00",
+                                     "3,540,539,482.50"}},
+                             // Far wider: at the smallest size they run into the room beside their boxes, and the
+                             // net weight, with only 2.6 mm free beside it, is drawn smaller still.
+                             Totals{"farWider",
+                                    159484000000.0,
+                                    9999999999999.0,
+                                    9616885200000.0,
+                                    3699921250000.0,
+                                    35405394825000.0,
+                                    {"159,484,000,000.00", "9,999,999,999,999.000", "9,616,885,200,000.000",
+                                     "3,699,921,250,000.00", "35,405,394,825,000.00"}}),
+                         [](const testing::TestParamInfo<Totals>& row) { return row.param.name; });
 
 } // namespace
