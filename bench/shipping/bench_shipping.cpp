@@ -453,9 +453,10 @@ void runSize(int lines, const Options& options, const QString& self)
     }
 
     // The ratios the targets are stated in, by wall time and by CPU time.
-    std::printf("%8d   pdf / query          wall %-7s CPU %-7s (target at most 2x)\n", lines,
-                qPrintable(ratio(batch.time.wall, floor.wall)), qPrintable(ratio(batch.time.cpu, floor.cpu)));
-    std::printf("%8d   first page / query   wall %-7s CPU %-7s (target at most 1.2x)\n", lines,
+    std::printf(
+        "%8d   pdf / query          wall %-7s CPU %-7s (target at most 1.6x at 10,000 lines, 1.3x at 100,000)\n", lines,
+        qPrintable(ratio(batch.time.wall, floor.wall)), qPrintable(ratio(batch.time.cpu, floor.cpu)));
+    std::printf("%8d   first page / query   wall %-7s CPU %-7s (target at most 1.1x at 100,000 lines)\n", lines,
                 qPrintable(ratio(first.wall, floor.wall)), qPrintable(ratio(first.cpu, floor.cpu)));
     if (options.peer) {
         std::printf("%8d   peer / pdf           wall %-7s CPU %-7s (target at least 4x)\n", lines,
