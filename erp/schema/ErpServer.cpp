@@ -87,7 +87,6 @@ QStringList buildStatements(const ServerRoles& r, const DeploymentSettings& s, c
     sql << QStringLiteral("RESET search_path");
     sql << splitServerScript(schemaResource(QStringLiteral("pg/state.sql")));
     sql << splitServerScript(schemaResource(QStringLiteral("pg/routines.sql")));
-    sql << splitServerScript(schemaResource(QStringLiteral("pg/policies.sql")));
 
     // The server checks the users' and the role's passwords itself (pg_authid).
     const QString app = QString::fromLatin1(kApplicationRole);
@@ -113,6 +112,7 @@ QStringList buildStatements(const ServerRoles& r, const DeploymentSettings& s, c
                    .arg(user, quotedText(app));
     }
     sql << QStringLiteral("RESET ROLE");
+    sql << splitServerScript(schemaResource(QStringLiteral("pg/policies.sql")));
     QString roles = schemaResource(QStringLiteral("pg/roles.sql"));
     roles.replace(QStringLiteral("@SESSION_TEXT@"), quotedText(r.session));
     sql << splitServerScript(roles);
@@ -234,6 +234,9 @@ DeploymentSettings createErpServer(const QString& folder, const ServerAdmin& adm
     if (newFolder && !QDir().mkpath(folder))
         throw ErpError(QStringLiteral("Cannot create the folder %1").arg(folder));
     try {
+        // The settings file it gets names the server and holds the passwords.
+        if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            throw ErpError(QStringLiteral("Cannot make the folder %1 private").arg(folder));
         return buildErpServer(folder, admin);
     } catch (...) {
         // Only the folder this call made, and only while it is empty.
