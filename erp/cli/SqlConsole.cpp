@@ -84,6 +84,7 @@ int runSqlConsole(const QString& erpFolder, int input, int output, QTextStream& 
     request.programDir = QCoreApplication::applicationDirPath();
     request.demoFolder = deployment::demoErpFolder();
     request.read = erpReadOptions();
+    deployment::useInstallation(request);
     DeploymentSettings settings;
     try {
         const deployment::Deployment chosen = deployment::locateDeployment(request);
