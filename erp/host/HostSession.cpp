@@ -89,14 +89,9 @@ void HostSession::logOn(const QString& erpFolder, bool createWhenMissing)
     m_database = std::make_unique<db::Database>();
     m_database->setDatabaseName(QStringLiteral("Host_Base"));
     m_database->setHandle(m_handle);
-
-    // The host's own log-on steps: the application role, the session's formats and company.
-    db::Query role;
-    role.setDatabaseName(QStringLiteral("Host_Base"));
-    role.setSql({QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY ") + settings.rolePassword});
-    role.execSql();
-    runStatement(QStringLiteral("BEGIN TALIX.SET_NLS_PARAMETERS; END;"));
-    setCompany(settings.defaultCompany.toInt());
+    m_rolePassword = settings.rolePassword;
+    m_company = settings.defaultCompany.toInt();
+    setUpSession();
 
     // The module reads the same deployment settings when it has to connect by itself, and
     // must reach this folder's data, not a folder its settings file may still name.
@@ -111,6 +106,16 @@ void HostSession::logOn(const QString& erpFolder, bool createWhenMissing)
         m_serverNameSet = true;
     }
     qputenv("TALIX_SERVER_NAME", m_erpFolder.toLocal8Bit());
+}
+
+void HostSession::setUpSession()
+{
+    db::Query role;
+    role.setDatabaseName(QStringLiteral("Host_Base"));
+    role.setSql({QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY ") + m_rolePassword});
+    role.execSql();
+    runStatement(QStringLiteral("BEGIN TALIX.SET_NLS_PARAMETERS; END;"));
+    setCompany(m_company);
 }
 
 void HostSession::setCompany(int company)
@@ -196,6 +201,7 @@ void HostSession::synchronise(int language, int defaultCompany)
     if (const int left = sessionRowsLeft())
         throw hostError(QStringLiteral("DBSync failed: the module left %1 session rows unread").arg(left));
     m_language = language;
+    m_syncCompany = defaultCompany;
 }
 
 void HostSession::callDBSync()

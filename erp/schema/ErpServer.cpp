@@ -8,6 +8,7 @@
 #include "ServerScript.h"
 #include "ServerSession.h"
 
+#include "odbc/ConnectionString.h"
 #include "oracle/PostgresRuntime.h"
 
 #include <QDir>
@@ -119,6 +120,38 @@ QStringList buildStatements(const ServerRoles& r, const DeploymentSettings& s)
     return sql;
 }
 
+// What the ERP's logins need of a session for the report, set on the server for their roles
+// in this database (measured at 100,000 lines on PostgreSQL 15):
+// - the sort of the report's rows fits in memory: 45 MB of quicksort instead of a 38 MB
+//   external merge on disk at the default work_mem (4 MB);
+// - no JIT compiler: the report query's cost estimate (its correlated sum runs once per row)
+//   passes jit_above_cost, and compiling it took 84 ms of a 1.4 s run that it did not shorten
+//   (1.29 s without).
+QStringList sessionSettingStatements(const ServerRoles& r, const QString& database)
+{
+    QStringList sql;
+    for (const QString& login : {r.mainUser, r.limitedUser}) {
+        sql << QStringLiteral("ALTER ROLE %1 IN DATABASE %2 SET work_mem = '64MB'")
+                   .arg(quotedName(login), quotedName(database))
+            << QStringLiteral("ALTER ROLE %1 IN DATABASE %2 SET jit = off")
+                   .arg(quotedName(login), quotedName(database));
+    }
+    return sql;
+}
+
+// PostgreSQL's ODBC driver reads a whole result into memory before it hands out the first row,
+// unless it fetches through a cursor: a 100,000-line report peaked at 275 MiB without, 54 MiB
+// with (as on the embedded database), at the same speed. A string that says otherwise is kept.
+QString withCursorFetching(const QString& connectionString)
+{
+    if (db::odbc::attributeNames(connectionString).contains(QStringLiteral("USEDECLAREFETCH")))
+        return connectionString;
+    QString full = connectionString.trimmed();
+    if (!full.isEmpty() && !full.endsWith(u';'))
+        full += u';';
+    return full + QStringLiteral("UseDeclareFetch=1;Fetch=2000");
+}
+
 } // namespace
 
 QString serverRolePrefix(const QString& databaseName)
@@ -174,7 +207,7 @@ DeploymentSettings buildErpServer(const QString& folder, const ServerAdmin& admi
 
     DeploymentSettings settings;
     settings.driver = QStringLiteral("odbc");
-    settings.odbcConnectionString = admin.odbcConnectionString;
+    settings.odbcConnectionString = withCursorFetching(admin.odbcConnectionString);
     settings.userName = roles.mainUser;
     settings.password = randomPassword(kUserPasswordLength, kAlphanumeric);
     settings.rolePassword = rolePassword();
@@ -187,7 +220,7 @@ DeploymentSettings buildErpServer(const QString& folder, const ServerAdmin& admi
     const QString settingsFile = deploymentFile(absolute);
     server.setAutocommit(false);
     try {
-        for (const QString& statement : buildStatements(roles, settings))
+        for (const QString& statement : buildStatements(roles, settings) + sessionSettingStatements(roles, database))
             server.exec(statement);
         writeDeploymentSettings(settingsFile, settings);
     } catch (...) {

@@ -35,8 +35,8 @@ public:
     bool run(QStringList command) const
     {
         command.replaceInStrings(QStringLiteral("{queue}"), m_name);
-        const QString program =
-            QStandardPaths::findExecutable(command.takeFirst(), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+        const QString program = QStandardPaths::findExecutable(
+            command.takeFirst(), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
         if (program.isEmpty())
             return false;
         QProcess process;

@@ -5,6 +5,7 @@
 #include "../SqlScan_p.h"
 #include "../Values_p.h"
 #include "Diagnostics.h"
+#include "LostConnection_p.h"
 #include "Tokenizer.h"
 
 #include <QDateTime>
@@ -139,7 +140,7 @@ void OdbcStatement::bind(const QString& name, const QVariant& value, int fieldTy
 void OdbcStatement::fail() const
 {
     const Diagnostic d = diagnostic(SQL_HANDLE_STMT, m_stmt, m_handle->password);
-    QString message = d.text;
+    QString message = failureText(*m_handle, d);
     if (const QString timedOut = timedOutMessage(*m_handle, d.sqlState, d.text); !timedOut.isEmpty())
         message = timedOut;
     // The server's words stay (a wrong role password says so), never the secret of the text.

@@ -33,8 +33,7 @@ QString stateMessage(const QString& printerUri)
         return {};
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.toUtf8().constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "printer-state-message");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-state-message");
     ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
     if (!response)
         return {};
@@ -70,7 +69,8 @@ QString refusal(const QString& printer)
     // What the administrator wrote when stopping the queue says why; CUPS' own default
     // texts are English and say no more than the reason above.
     const QString adminReason = stateMessage(uri);
-    if (!adminReason.isEmpty() && adminReason != QLatin1String("Rejecting Jobs") && adminReason != QLatin1String("Paused"))
+    if (!adminReason.isEmpty() && adminReason != QLatin1String("Rejecting Jobs")
+        && adminReason != QLatin1String("Paused"))
         reason += QStringLiteral(" (%1)").arg(adminReason);
     return reason;
 }
