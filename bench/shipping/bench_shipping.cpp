@@ -32,6 +32,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -42,6 +43,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +55,16 @@ double seconds(const QElapsedTimer& t)
 }
 
 // CPU time of this process so far, user and system, in seconds.
+// The process's resident memory now, from /proc, in MiB.
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : -1;
+}
+
 double processCpu()
 {
     timespec ts{};
@@ -174,7 +186,8 @@ Time queryFloor(const QString& erpFolder)
 
 // In a process of its own: the module in this process as a host loads it, the window
 // opened, the invoice typed, "&Visualiza" clicked; prints the wall and CPU seconds from
-// the click to the first paint of the preview's page area, and the page count.
+// the click to the first paint of the preview's page area, the page count, and the
+// resident memory (MiB) before the click and once the preview and the window are closed.
 int firstPageOnScreen(const QString& erpFolder)
 {
     talix::host::HostSession host;
@@ -208,11 +221,16 @@ int firstPageOnScreen(const QString& erpFolder)
         F_Preview->close();
     });
     poll.start(0);
+    const double residentBefore = residentMiB();
     clock.start();
     cpuAtClick = processCpu();
     QTest::mouseClick(form->findChild<QWidget*>(QStringLiteral("B_Visualiza")), Qt::LeftButton);
     poll.stop();
-    std::printf("%.3f %.3f %d\n", painted, paintedCpu, pages);
+    QPointer<TF_RShippingDetails> window = form;
+    form->close();
+    QCoreApplication::sendPostedEvents();
+    const double residentAfter = window ? -1 : residentMiB();
+    std::printf("%.3f %.3f %d %.1f %.1f\n", painted, paintedCpu, pages, residentBefore, residentAfter);
     releaseModule();
     return painted >= 0 ? 0 : 1;
 }
@@ -266,19 +284,28 @@ void printConnect(int lines, const char* backend, const QString& erpFolder, int 
 Time firstPage(int lines, const char* label, const QString& erpFolder, int runs, const QString& self)
 {
     Time first;
+    double residentBefore = -1, residentAfter = -1;
     for (int i = 0; i < runs; ++i) {
         QProcess screen;
         screen.start(self, {QStringLiteral("--first-page"), erpFolder});
         screen.waitForFinished(1800000);
         const QStringList said = QString::fromUtf8(screen.readAllStandardOutput()).simplified().split(u' ');
-        if (screen.exitCode() != 0 || said.size() != 3) {
+        if (screen.exitCode() != 0 || said.size() != 5) {
             std::printf("%8d %s: failed\n", lines, label);
             break;
         }
         first.keepBest({said[0].toDouble(), said[1].toDouble()});
+        // The worst run: memory a closed window keeps is what the clerk's host keeps.
+        if (said[4].toDouble() - said[3].toDouble() > residentAfter - residentBefore || residentAfter < 0) {
+            residentBefore = said[3].toDouble();
+            residentAfter = said[4].toDouble();
+        }
     }
     std::printf("%8d %s: first page painted after the click: wall %.3f s, CPU %.3f s  [load %s]\n", lines, label,
                 first.wall, first.cpu, qPrintable(load()));
+    std::printf("%8d %s: resident before the click %.1f MiB, with preview and window closed %.1f MiB (%+.1f MiB; "
+                "target within 10 MB at 100,000 lines)\n",
+                lines, label, residentBefore, residentAfter, residentAfter - residentBefore);
     return first;
 }
 

@@ -95,7 +95,7 @@ void ShippingDetailsBatch::run(QStringList& written)
         refuse(ShippingDetails::invoiceMissingMessage());
     connect();
     checkCompany();
-    // The logo printed is the session's current company's, as in the window.
+    // The session works for the document's company, as a clerk's would.
     DataModule_Library->SetEmpresa(m_options.company);
 
     const QString code = QString::number(m_options.company);
@@ -116,7 +116,8 @@ void ShippingDetailsBatch::run(QStringList& written)
     auto report = talix::report::Report::fromJson(resource.reportLayout(), resource.fileName());
     talix::report::QueryDataSource source(rows);
     report->setDataSource(&source);
-    report->setBeforePrint([r = report.get()] { ShippingDetails::beforePrint(*r); });
+    ShippingDetails::CompanyLogos logos;
+    report->setBeforePrint([r = report.get(), &code, &logos] { ShippingDetails::beforePrint(*r, code, logos); });
 
     if (!m_options.pdfFile.isEmpty()) {
         int pages = 0;

@@ -3,10 +3,10 @@
 #include "DemoData.h"
 #include "Deployment.h"
 #include "ErpDatabase.h"
+#include "Installation.h"
 #include "db/Database.h"
 #include "db/Query.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,13 +62,7 @@ QString HostSession::defaultErpFolder()
 
 QString HostSession::defaultModulePath()
 {
-    const QDir here(QCoreApplication::applicationDirPath());
-    for (const QString& candidate :
-         {QStringLiteral("../lib/libRShippingDetails.so"), QStringLiteral("libRShippingDetails.so")}) {
-        if (QFileInfo::exists(here.filePath(candidate)))
-            return QFileInfo(here.filePath(candidate)).canonicalFilePath();
-    }
-    return here.filePath(QStringLiteral("../lib/libRShippingDetails.so"));
+    return erp::programLibrary(QStringLiteral("libRShippingDetails.so"));
 }
 
 void HostSession::logOn(const QString& erpFolder, bool createWhenMissing)

@@ -66,7 +66,7 @@ public:
     void libExit();
     void unloadModule();
 
-    // The default module next to the host: ../lib/libRShippingDetails.so or beside it.
+    // The module that comes with the host (erp::programLibrary).
     static QString defaultModulePath();
     static QString defaultErpFolder();
 

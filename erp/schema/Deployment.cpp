@@ -1,6 +1,7 @@
 #include "Deployment.h"
 
 #include "ErpError.h"
+#include "Installation.h"
 #include "odbc/ConnectionString.h"
 
 #include <QDir>
@@ -85,13 +86,7 @@ QStringList DeploymentSettings::connectionParams(const QString& user, const QStr
 
 QString defaultServerExtension()
 {
-    const QDir programs = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absoluteDir();
-    const QString installed = programs.filePath(QStringLiteral("../lib/") + QLatin1String(kServerExtensionFile));
-    if (QFileInfo::exists(installed))
-        return QFileInfo(installed).canonicalFilePath();
-    const QString beside = programs.filePath(QLatin1String(kServerExtensionFile));
-    // Named even when it is missing, so that connecting says which file is not there.
-    return QFileInfo::exists(beside) ? beside : QDir::cleanPath(installed);
+    return programLibrary(QLatin1String(kServerExtensionFile));
 }
 
 QString defaultServerExtensionEntryPoint()

@@ -54,8 +54,8 @@ struct DeploymentSettings {
 // The settings file of an ERP folder.
 QString deploymentFile(const QString& erpFolder);
 
-// The reference ERP's own server extension, installed with the programs: lib/ beside their
-// bin/ folder (or their own folder), and its init function.
+// The reference ERP's own server extension, installed with the programs (programLibrary),
+// and its init function.
 QString defaultServerExtension();
 QString defaultServerExtensionEntryPoint();
 

@@ -5,6 +5,7 @@
 #include "PasswordHash.h"
 #include "SchemaResource.h"
 #include "ScramVerifier.h"
+#include "ServerPrivileges.h"
 #include "ServerScript.h"
 #include "ServerSession.h"
 
@@ -57,7 +58,7 @@ QString rolePassword()
 
 // The statements that build the ERP, in order; the session switches to the owner for the
 // objects it owns and back to the superuser for what only a superuser may create.
-QStringList buildStatements(const ServerRoles& r, const DeploymentSettings& s)
+QStringList buildStatements(const ServerRoles& r, const DeploymentSettings& s, const QString& database)
 {
     QStringList sql;
     // The password clause goes on a line of its own: errors quote a statement's first line.
@@ -86,6 +87,7 @@ QStringList buildStatements(const ServerRoles& r, const DeploymentSettings& s)
     sql << QStringLiteral("RESET search_path");
     sql << splitServerScript(schemaResource(QStringLiteral("pg/state.sql")));
     sql << splitServerScript(schemaResource(QStringLiteral("pg/routines.sql")));
+    sql << splitServerScript(schemaResource(QStringLiteral("pg/policies.sql")));
 
     // The server checks the users' and the role's passwords itself (pg_authid).
     const QString app = QString::fromLatin1(kApplicationRole);
@@ -111,11 +113,19 @@ QStringList buildStatements(const ServerRoles& r, const DeploymentSettings& s)
                    .arg(user, quotedText(app));
     }
     sql << QStringLiteral("RESET ROLE");
-    sql << splitServerScript(schemaResource(QStringLiteral("pg/roles.sql")));
+    QString roles = schemaResource(QStringLiteral("pg/roles.sql"));
+    roles.replace(QStringLiteral("@SESSION_TEXT@"), quotedText(r.session));
+    sql << splitServerScript(roles);
     QString grants = schemaResource(QStringLiteral("pg/grants.sql"));
-    grants.replace(QStringLiteral("@SESSION@"), quotedName(r.session));
-    grants.replace(QStringLiteral("@APP_ROLE@"), quotedName(r.app));
+    grants.replace(QStringLiteral("@DATABASE@"), quotedName(database));
     sql << splitServerScript(grants);
+    // The row-level security of the company tables nests a subquery per table of an invoice;
+    // before the server has statistics of a new table its estimates of them run into the
+    // millions, and compiling a 2 ms statement took 0.8 s. The module's statements are short.
+    sql << QStringLiteral("ALTER DATABASE %1 SET jit = off").arg(quotedName(database));
+    sql << grantStatements(
+        {{QStringLiteral("session"), r.session}, {QStringLiteral("app"), r.app}, {QStringLiteral("owner"), r.owner}},
+        database);
     sql << QStringLiteral("REVOKE CREATE ON SCHEMA public FROM %1").arg(quotedName(r.owner));
     return sql;
 }
@@ -220,7 +230,8 @@ DeploymentSettings buildErpServer(const QString& folder, const ServerAdmin& admi
     const QString settingsFile = deploymentFile(absolute);
     server.setAutocommit(false);
     try {
-        for (const QString& statement : buildStatements(roles, settings) + sessionSettingStatements(roles, database))
+        for (const QString& statement :
+             buildStatements(roles, settings, database) + sessionSettingStatements(roles, database))
             server.exec(statement);
         writeDeploymentSettings(settingsFile, settings);
     } catch (...) {

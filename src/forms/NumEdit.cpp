@@ -84,6 +84,9 @@ void TNumEdit::setShowSeparator(bool on)
 double TNumEdit::value() const
 {
     const QString t = text();
+    // A box still showing its design-time placeholder (its own name) holds no number yet.
+    if (!objectName().isEmpty() && t == objectName())
+        return 0.0;
     const QChar separator = decimalSeparator();
     QString digits = QStringLiteral("0");
     bool separatorSeen = false;

@@ -25,6 +25,10 @@ namespace {
 
 ModuleState g_state = ModuleState::Unloaded;
 
+// The module's own format settings, as a library with its own run time has them: its
+// conversions follow them and the host's stay as the host set them.
+talix::text::FormatSettings g_formats;
+
 // One entry per shared object, in creation order; a new shared window joins with one line.
 // In a host without widgets the shared windows stay empty references (the application
 // object has said why); the data module and DBSync work all the same.
@@ -81,6 +85,10 @@ ModuleState moduleState()
 
 void loadModule()
 {
+    g_formats = talix::text::systemFormatSettings();
+    g_formats.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    talix::ui::Application::setFormatSettings(&g_formats);
+    const talix::text::FormatScope formats(&g_formats);
     talix::ui::Application::instance();
     createShared(F_PesquisaGlobal);
     createShared(F_PesquisaGlobal2);
@@ -88,7 +96,6 @@ void loadModule()
     createShared(F_PesquisaGlobal5Report);
     createShared(F_Erro);
     createShared(DataModule_Library);
-    talix::text::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
     g_state = ModuleState::Loaded;
 }
 
@@ -139,4 +146,5 @@ void releaseModule()
     // Nothing whose code lives in this library may outlive it: the application object
     // goes last, with the report windows it still owns.
     talix::ui::Application::shutdown();
+    talix::ui::Application::setFormatSettings(nullptr);
 }

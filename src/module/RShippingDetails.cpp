@@ -34,9 +34,12 @@ void handle(const std::exception& e) noexcept
         reportWithoutHandling(e.what());
 }
 
+// Everything the module does between its entry and its return follows the module's own
+// format settings (none before the start block made them).
 template<class F>
 void guarded(F&& step) noexcept
 {
+    const talix::text::FormatScope formats(talix::ui::Application::formatSettings());
     try {
         step();
     } catch (const std::exception& e) {
@@ -113,12 +116,9 @@ TALIX_EXPORT_C void Ex_F_RShippingDetails(std::uintptr_t, std::uint8_t modal)
         std::fputs("libRShippingDetails: Ex_F_RShippingDetails after LibExit is ignored\n", stderr);
         return;
     }
-    guarded([modal] {
-        // Without the host's session the window would run on a connection of its own.
-        if (moduleState() != ModuleState::Synchronised)
-            throw std::runtime_error("O relatório Shipping Details só pode ser aberto depois de DBSync.");
-        ExibirRShippingDetails(modal != 0);
-    });
+    // Before DBSync the window works on its own: its first query makes Database1 log on with
+    // the deployment's settings, and failures go to the default display.
+    guarded([modal] { ExibirRShippingDetails(modal != 0); });
 }
 
 TALIX_EXPORT_C void LibExit()

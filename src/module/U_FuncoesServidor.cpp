@@ -60,12 +60,13 @@ QString NomeEmpresaPorCodigo(double codigo_empresa)
     return upperAsciiOnly(name);
 }
 
-std::optional<QImage> LogotipoEmpresa()
+namespace {
+
+// The logo in LOGOTIPO of the query's first row when it is a Windows bitmap; nothing on
+// any failure.
+std::optional<QImage> logoOf(ServerQuery& query)
 {
     try {
-        ServerQuery query;
-        query.setSql({QStringLiteral("SELECT LOGOTIPO FROM TALIX_FIS.EMPRESA"),
-                      QStringLiteral(" WHERE CODIGO_EMPRESA = TALIX.PKG_TALIX.GET_EMPRESA")});
         query.open();
         if (query.eof())
             return std::nullopt;
@@ -85,6 +86,25 @@ std::optional<QImage> LogotipoEmpresa()
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+} // namespace
+
+std::optional<QImage> LogotipoEmpresa()
+{
+    ServerQuery query;
+    query.setSql({QStringLiteral("SELECT LOGOTIPO FROM TALIX_FIS.EMPRESA"),
+                  QStringLiteral(" WHERE CODIGO_EMPRESA = TALIX.PKG_TALIX.GET_EMPRESA")});
+    return logoOf(query);
+}
+
+std::optional<QImage> LogotipoEmpresa(double codigo_empresa)
+{
+    ServerQuery query;
+    query.setSql(
+        {QStringLiteral("SELECT LOGOTIPO FROM TALIX_FIS.EMPRESA"), QStringLiteral(" WHERE CODIGO_EMPRESA = :empresa")});
+    query.paramByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);
+    return logoOf(query);
 }
 
 QString UsuarioBanco()

@@ -21,6 +21,8 @@ QString NomeEmpresaPorCodigo(double codigo_empresa);
 
 // The current company's logo when it is a Windows bitmap; nothing on any failure.
 std::optional<QImage> LogotipoEmpresa();
+// That company's logo when it is a Windows bitmap; nothing on any failure.
+std::optional<QImage> LogotipoEmpresa(double codigo_empresa);
 
 // The database user of the session.
 QString UsuarioBanco();

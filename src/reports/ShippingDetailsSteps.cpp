@@ -82,20 +82,35 @@ void openReportQuery(talix::db::Query& query, double companyCode, const QString&
     query.open();
 }
 
-void beforePrint(talix::report::Report& report)
+const QImage& CompanyLogos::of(const QString& companyCode)
 {
-    if (auto* user = report.item(QStringLiteral("ppNomeUsuario")))
-        user->setCaption(QStringLiteral("Usuário: ") + U_FuncoesServidor::UsuarioBanco());
-    auto* logo = report.item(QStringLiteral("ppImage1"));
-    if (!logo || !logo->visible || logo->tag != 0)
-        return;
-    logo->setTag(1);
+    auto found = m_loaded.find(companyCode);
+    if (found != m_loaded.end())
+        return found->second;
+    QImage logo;
     // A logo that cannot be read must never keep the document from printing.
     try {
-        const std::optional<QImage> picture = U_FuncoesServidor::LogotipoEmpresa();
-        logo->setPicture(picture ? *picture : QImage());
+        const std::optional<double> code = talix::text::strToFloat(companyCode);
+        if (code)
+            logo = U_FuncoesServidor::LogotipoEmpresa(*code).value_or(QImage());
     } catch (...) {
     }
+    return m_loaded.emplace(companyCode, logo).first->second;
+}
+
+void beforePrint(talix::report::Report& report, const QString& companyCode, CompanyLogos& logos)
+{
+    const QString userName = U_FuncoesServidor::UsuarioBanco();
+    if (auto* user = report.item(QStringLiteral("ppNomeUsuario")))
+        user->setCaption(QStringLiteral("Usuário: ") + userName);
+    // The document names who made it, as its footer does.
+    report.layout().info.author = userName;
+    auto* logo = report.item(QStringLiteral("ppImage1"));
+    if (!logo || !logo->visible)
+        return;
+    // Another company's logo from an earlier run must never stay on this document.
+    logo->setTag(1);
+    logo->setPicture(logos.of(companyCode));
 }
 
 } // namespace ShippingDetails

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <map>
 
 namespace talix::db {
 class Query;
@@ -41,8 +43,19 @@ QString findInvoice(const QString& typed, const QString& companyCode);
 // opens it again. Throws std::invalid_argument when invoiceId is no number.
 void openReportQuery(talix::db::Query& query, double companyCode, const QString& invoiceId);
 
-// The report's before-print step: the user name in the footer and, at most once per report
-// (a tag on the picture remembers it, even when loading failed), the company's logo.
-void beforePrint(talix::report::Report& report);
+// The logos of the companies documents were printed for, each read from the server once
+// (a company without one, or whose logo cannot be read, keeps none).
+class CompanyLogos {
+public:
+    const QImage& of(const QString& companyCode);
+
+private:
+    std::map<QString, QImage> m_loaded;
+};
+
+// The report's before-print step: the user name in the footer and as the document's author,
+// and the logo of the company
+// the document is for (none when it has none), read once per company through `logos`.
+void beforePrint(talix::report::Report& report, const QString& companyCode, CompanyLogos& logos);
 
 } // namespace ShippingDetails

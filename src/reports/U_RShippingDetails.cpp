@@ -41,8 +41,8 @@ TF_RShippingDetails::TF_RShippingDetails(QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
 }
 
-// A modeless window is freed by whoever owns it (the module's release, the host), not by
-// the code that opened it: the pointer is cleared here so it never names a freed window.
+// A modeless window is released when the clerk closes it, or freed with the module: the
+// pointer is cleared here so it never names a freed window.
 TF_RShippingDetails::~TF_RShippingDetails()
 {
     if (F_RShippingDetails == this)
@@ -111,6 +111,7 @@ void TF_RShippingDetails::B_ImprimeClick(QObject* sender)
     if (Q_RelatorioShippingDetails->isEmpty())
         refuse(ShippingDetails::noDataMessage(), nullptr);
 
+    m_reportCompany = ShippingDetails::codeText(company);
     talix::report::Report& report = RB_Relatorio->report();
     if (sender == B_Imprime) {
         // The clerk may print to a file as well as to a printer.
@@ -133,7 +134,7 @@ void TF_RShippingDetails::B_ImprimeClick(QObject* sender)
 
 void TF_RShippingDetails::RB_RelatorioBeforePrint(QObject*)
 {
-    ShippingDetails::beforePrint(RB_Relatorio->report());
+    ShippingDetails::beforePrint(RB_Relatorio->report(), m_reportCompany, m_logos);
 }
 
 bool clocksTooFarApart(const QDateTime& server, const QDateTime& local)
@@ -166,6 +167,8 @@ void ExibirFormulario(TF_RShippingDetails* form, bool modal)
     }
     const QDateTime local = QDateTime::currentDateTime();
     if (!modal) {
+        // Closed by the clerk, the window goes with its query, its pages and its preview.
+        form->setReleaseOnClose(true);
         form->show();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "C_Print_Form5.h"
+#include "ShippingDetailsSteps.h"
 
 class TDBLookupComboBox;
 class TppDBPipeline;
@@ -51,6 +52,9 @@ private:
     QVariant companyCode();
     // Information box, focus to `focus` (unchanged when null), silent abort.
     [[noreturn]] void refuse(const QString& message, QWidget* focus);
+
+    QString m_reportCompany; // the company of the document being printed
+    ShippingDetails::CompanyLogos m_logos;
 };
 
 // The window the latest Ex_F_RShippingDetails created; cleared when a modal one is destroyed.

@@ -41,9 +41,10 @@ void initialization(const ServiceHosts& hosts)
     const QString nameSpace = httpNamespace(hosts.placeholderNamespace, QStringLiteral("/"));
     registerInterface(
         {ISMP(), nameSpace, QStringLiteral("utf-8"), nameSpace + QStringLiteral("ISMP/%operationName%"), true});
-    registerOperationEntries(ISMP(), QString());
-
+    // The service's result types live with its models: the results take their namespace.
     const QString models = dataContractNamespace(hosts, QStringLiteral("ApisulLog.Integracao.Modelo"));
+    registerOperationEntries(ISMP(), namespaceAttribute(models));
+
     TRemotableTypeRegistry& types = remotableTypeRegistry();
     types.RegisterXSClass(BaseModeloIntegracao2(), models, QStringLiteral("BaseModeloIntegracao2"),
                           QStringLiteral("BaseModeloIntegracao"));

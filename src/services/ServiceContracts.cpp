@@ -31,11 +31,14 @@ void initialization()
     WSCTe::initialization(hosts);
     WSMDFe::initialization(hosts);
     ApisulLog::initialization(hosts);
-    WSIntegracaoRavex::initialization(hosts);
-    WS_PamCard::initialization(hosts);
+    if (!hosts.refuses("ravex_host"))
+        WSIntegracaoRavex::initialization(hosts);
+    if (!hosts.refuses("pamcard_host"))
+        WS_PamCard::initialization(hosts);
     WS_CEP::initialization(hosts);
     WS_MDE::initialization(hosts);
-    WSIntegracaoSafeTrace::initialization(hosts);
+    if (!hosts.refuses("safetrace_host"))
+        WSIntegracaoSafeTrace::initialization(hosts);
     InvoiceCareServices1::initialization(hosts);
     U_RoterizacaoVisilogWS::initialization(hosts);
     U_AverbacaoSeguroATM::initialization(hosts);

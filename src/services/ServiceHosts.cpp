@@ -27,6 +27,8 @@ ServiceHosts ServiceHosts::fromFile(const QString& path)
         return hosts;
     QSettings ini(path, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("services"));
+    // A namespace built around anything else would name another place; a schema host has the
+    // toolkit's own to fall back to, a service's own host has none and its service is refused.
     const auto read = [&](QString& value, const char* key) {
         if (!ini.contains(QLatin1StringView(key)))
             return;
@@ -35,10 +37,14 @@ ServiceHosts ServiceHosts::fromFile(const QString& path)
             value = text;
             return;
         }
-        qCWarning(lcServices).noquote() << QStringLiteral(
-                                               "%1: [services] %2 = \"%3\" is not a host name; it is left out")
-                                               .arg(path, QLatin1StringView(key), text);
-        value.clear();
+        const QString problem =
+            QStringLiteral("%1: [services] %2 = \"%3\" is not a host name").arg(path, QLatin1StringView(key), text);
+        if (!value.isEmpty()) {
+            qCWarning(lcServices).noquote() << problem + QStringLiteral("; the default %1 is used").arg(value);
+            return;
+        }
+        qCWarning(lcServices).noquote() << problem + QStringLiteral("; its service is not registered");
+        hosts.refused << QLatin1StringView(key);
     };
     read(hosts.placeholderNamespace, "placeholder_namespace_host");
     read(hosts.dataContractSchema, "data_contract_host");

@@ -10,7 +10,10 @@
 
 #include "db/Database.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -87,6 +90,45 @@ TEST_F(BaseFormKeys, EnterInAGridSelectsTheNextColumnAndWrapsFromTheLast)
     }
     EXPECT_EQ(seen, (QList<int>{1, 2, 0, 1}));
     EXPECT_EQ(form->activeControl(), grid) << "the focus stays in the grid";
+}
+
+// The letters whose Alt combination a button of the window claims (its caption's mnemonic).
+QSet<QChar> claimedAltLetters(QWidget* window)
+{
+    QSet<QChar> claimed;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(button->text());
+        if (button->isVisible() && !mnemonic.isEmpty())
+            claimed.insert(QChar(mnemonic[0].key()).toLower());
+    }
+    return claimed;
+}
+
+// Every Alt+letter that no control claims, as the window system delivers it: to the window,
+// through Qt's shortcuts, to the focused control.
+void pressUnclaimedAltLetters(QWidget* window)
+{
+    const QSet<QChar> claimed = claimedAltLetters(window);
+    for (char letter = 'a'; letter <= 'z'; ++letter)
+        if (!claimed.contains(QChar::fromLatin1(letter)))
+            QTest::keyClick(window->windowHandle(), Qt::Key(Qt::Key_A + (letter - 'a')), Qt::AltModifier);
+}
+
+TEST_F(BaseFormKeys, AltWithALetterNoControlClaimsLeavesEditsMemosAndGridsAsTheyWere)
+{
+    ASSERT_TRUE(test::showActive(form));
+    ASSERT_TRUE(claimedAltLetters(form).contains(u's')) << "the exit button's Alt+S";
+    for (QWidget* control : {static_cast<QWidget*>(edit1), static_cast<QWidget*>(memo), static_cast<QWidget*>(grid)}) {
+        form->setActiveControl(control);
+        ASSERT_EQ(QApplication::focusWidget(), control) << control->objectName().toStdString();
+        const int row = grid->currentIndex().row();
+        pressUnclaimedAltLetters(form);
+        EXPECT_EQ(edit1->text(), "um");
+        EXPECT_EQ(memo->toPlainText(), "");
+        EXPECT_EQ(grid->currentIndex().row(), row) << "the grid searched for a typed letter";
+        EXPECT_EQ(form->activeControl(), control);
+        EXPECT_TRUE(form->isVisible());
+    }
 }
 
 struct EscCase {

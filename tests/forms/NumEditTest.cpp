@@ -42,6 +42,7 @@ protected:
     {
         auto* layout = new QHBoxLayout(&window);
         box = new TNumEdit(&window);
+        box->setObjectName(QStringLiteral("NumEdit1"));
         box->setFixedWidth(160);
         other = new ui::Edit(&window);
         layout->addWidget(box);
@@ -149,7 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ParseCase{"GroupedWithDecimals", "1.234,56", 1234.56}, ParseCase{"MinusFirst", "-3", -3},
                       ParseCase{"MinusLater", "3-", 3}, ParseCase{"Empty", "", 0}, ParseCase{"NoDigits", "abc", 0},
                       ParseCase{"OnlyAMinus", "-", 0}, ParseCase{"LaterSeparatorsSkipped", "1,2,3", 1.23},
-                      ParseCase{"SeparatorLast", "12,", 12}, ParseCase{"LettersBetween", "1a2b,5", 12.5}),
+                      ParseCase{"SeparatorLast", "12,", 12}, ParseCase{"LettersBetween", "1a2b,5", 12.5},
+                      ParseCase{"ItsOwnName", "NumEdit1", 0}, ParseCase{"ItsNameInOtherLetters", "numedit1", 1},
+                      ParseCase{"ItsNameAndMore", "NumEdit12", 12}),
     [](const ::testing::TestParamInfo<ParseCase>& row) { return std::string(row.param.name); });
 
 TEST_F(NumEditTest, FocusRewritesTheTextInTheEditingFormatAndSelectsIt)

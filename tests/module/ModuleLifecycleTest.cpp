@@ -9,6 +9,7 @@
 #include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "i18n/LanguageDispatcher.h"
+#include "text/DateTimeFormat.h"
 #include "text/FormatSettings.h"
 #include "ui/Application.h"
 
@@ -31,6 +32,7 @@ protected:
     {
         if (moduleState() != ModuleState::Released)
             releaseModule();
+        text::processFormatSettings() = text::systemFormatSettings();
     }
 
     db::Database& database1() { return *DataModule_Library->Database1; }
@@ -48,7 +50,23 @@ TEST_F(ModuleLifecycleTest, LoadedState)
     EXPECT_EQ(database1().databaseName(), QStringLiteral("Data_Base"));
     EXPECT_EQ(language(), 1);
     EXPECT_FALSE(ui::Application::instance().exceptionHook());
-    EXPECT_EQ(text::formatSettings().shortDateFormat, QStringLiteral("dd/mm/yyyy"));
+    ASSERT_NE(ui::Application::formatSettings(), nullptr);
+    EXPECT_EQ(ui::Application::formatSettings()->shortDateFormat, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(text::formatSettings().shortDateFormat, QStringLiteral("yyyy-mm-dd")) << "the host's were changed";
+}
+
+// The module's conversions follow its own settings wherever its code runs; the host's code,
+// the host's settings, also after LibExit.
+TEST_F(ModuleLifecycleTest, ModuleConversionsFollowItsOwnFormatsAndTheHostsStay)
+{
+    const QDate day(2024, 3, 5);
+    QString inHandler;
+    ui::Application::instance().invoke(nullptr, [&] { inHandler = text::dateToStr(day); });
+    EXPECT_EQ(inHandler, QStringLiteral("05/03/2024"));
+    EXPECT_EQ(text::dateToStr(day), QStringLiteral("2024-03-05"));
+    releaseModule();
+    EXPECT_EQ(ui::Application::formatSettings(), nullptr);
+    EXPECT_EQ(text::dateToStr(day), QStringLiteral("2024-03-05"));
 }
 
 TEST_F(ModuleLifecycleTest, DBSyncWorksInTheHostSession)

@@ -58,7 +58,7 @@ protected:
 TEST_F(ServerHostTest, DBSyncTakesTheHostsSessionRowsOnTheServer)
 {
     // Another session's rows are not the module's to take.
-    auto other = erpServer->userSession();
+    auto other = erpServer->appSession();
     other->exec("INSERT INTO talix.talix_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '1', 1)");
 
     host::HostSession host;

@@ -10,6 +10,7 @@
 #include "db/Query.h"
 #include "report/RenderedReport.h"
 #include "report/ReportViewer.h"
+#include "text/FormatSettings.h"
 #include "ui/DialogService.h"
 #include "ui/ScriptedDialogService.h"
 
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -208,16 +210,83 @@ INSTANTIATE_TEST_SUITE_P(Host, ResyncUnderAModelessWindow,
                                                     false}),
                          [](const testing::TestParamInfo<ResyncCase>& row) { return row.param.name; });
 
-// Before DBSync the module has no session of the host's to run the report in.
-TEST_F(ShippingDetailsHost, ReportBeforeDBSyncIsRefusedClearly)
+// A host that never calls DBSync: the window logs on by itself with the deployment's
+// settings, whose after-connect steps make the configured company (1) current on its own
+// connection, whatever the host's session holds.
+TEST_F(ShippingDetailsHost, ModelessReportBeforeDBSyncRunsOnTheDeploymentsOwnLogOn)
 {
-    host.showReport(true);
-    EXPECT_EQ(topLevel(QStringLiteral("F_RShippingDetails")), nullptr);
-    ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messageTexts().join(u'|').toStdString();
-    EXPECT_TRUE(dialogs->messages()[0].text.contains(QStringLiteral("depois de DBSync")))
-        << dialogs->messages()[0].text.toStdString();
+    host.setCompany(2);
+    host.showReport(false);
+    QWidget* window = topLevel(QStringLiteral("F_RShippingDetails"));
+    ASSERT_NE(window, nullptr) << dialogs->messageTexts().join(u'|').toStdString();
+    auto* companies = childOf<QComboBox>(window, "DBLookupComboBox1");
+    ASSERT_NE(companies, nullptr);
+    EXPECT_GT(companies->count(), 1);
+    EXPECT_EQ(companies->currentIndex(), 0) << companies->currentText().toStdString();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u'|').toStdString();
+    window->close();
     host.libExit();
     host.unloadModule();
+}
+
+// A host with date formats of its own, from the same text library the module uses: the
+// module's report prints dates its own way, and the host's format is the host's before the
+// load, inside the module's modal windows and after LibExit.
+TEST(ShippingDetailsHostFormats, TheHostKeepsItsDateFormatAcrossLoadAndLibExit)
+{
+    const text::FormatSettings saved = text::processFormatSettings();
+    text::processFormatSettings().shortDateFormat = QStringLiteral("yyyy-mm-dd");
+    auto scripted = std::make_unique<ui::ScriptedDialogService>();
+    ui::ScriptedDialogService* dialogs = scripted.get();
+    ui::setDialogService(std::move(scripted));
+    test::ErpDatabaseFixture erp;
+    host::HostSession host;
+    host.logOn(erp.folder());
+    host.loadModule(QStringLiteral(TALIX_MODULE_PATH));
+    EXPECT_EQ(text::formatSettings().shortDateFormat, QStringLiteral("yyyy-mm-dd")) << "after the load";
+    host.synchronise(1, 1);
+
+    test::TestTimers timers;
+    QStringList printed;
+    QString hostsInsideTheModal;
+    timers.once(
+        [] {
+            QWidget* window = topLevel(QStringLiteral("F_RShippingDetails"));
+            return window && window->isActiveWindow();
+        },
+        [&] {
+            QWidget* window = topLevel(QStringLiteral("F_RShippingDetails"));
+            hostsInsideTheModal = text::formatSettings().shortDateFormat;
+            childOf<QLineEdit>(window, "edInvoice")->setText(QStringLiteral("EXP-2024/001"));
+            timers.once(
+                [] {
+                    QWidget* preview = topLevel(QStringLiteral("F_Preview"));
+                    return preview && preview->isActiveWindow();
+                },
+                [&] {
+                    QWidget* preview = topLevel(QStringLiteral("F_Preview"));
+                    auto* viewer = childOf<report::ReportViewer>(preview, "ppViewer1");
+                    if (viewer && viewer->pageCount() > 0)
+                        printed = viewer->report()->page(0)->texts();
+                    QTest::keyClick(preview, Qt::Key_Escape);
+                });
+            QTest::mouseClick(childOf(window, "B_Visualiza"), Qt::LeftButton);
+            QTest::mouseClick(childOf(window, "B_Sair"), Qt::LeftButton);
+        });
+    host.showReport(true);
+
+    EXPECT_EQ(hostsInsideTheModal, QStringLiteral("yyyy-mm-dd"));
+    const QDate today = QDate::currentDate();
+    const auto printedOn = [&printed](const QString& date) {
+        return std::any_of(printed.begin(), printed.end(), [&](const QString& t) { return t.startsWith(date); });
+    };
+    EXPECT_TRUE(printedOn(today.toString(QStringLiteral("dd/MM/yyyy")))) << printed.join(u'|').toStdString();
+    EXPECT_FALSE(printedOn(today.toString(QStringLiteral("yyyy-MM-dd")))) << printed.join(u'|').toStdString();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u'|').toStdString();
+    host.libExit();
+    host.unloadModule();
+    EXPECT_EQ(text::formatSettings().shortDateFormat, QStringLiteral("yyyy-mm-dd")) << "after LibExit";
+    text::processFormatSettings() = saved;
 }
 
 } // namespace

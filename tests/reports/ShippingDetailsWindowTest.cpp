@@ -9,11 +9,13 @@
 #include "PrivatePrintQueue.h"
 #include "TestTimers.h"
 #include "TppReport.h"
+#include "U_Datamodule_Library.h"
 #include "U_Erro.h"
 #include "U_Preview.h"
 #include "U_RShippingDetails.h"
 
 #include "db/Query.h"
+#include "i18n/LanguageDispatcher.h"
 #include "report/RenderedReport.h"
 #include "report/Report.h"
 #include "report/ReportLayout.h"
@@ -22,12 +24,15 @@
 #include "ui/Edit.h"
 #include "ui/ScriptedDialogService.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QKeySequence>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -445,6 +451,67 @@ TEST_F(ShippingDetailsWindow, LogoLoadedOnceAndKeptForLaterRuns)
     EXPECT_EQ(logo->picture.cacheKey(), first);
 }
 
+// The company's logo as the server holds it (a null image for none).
+QImage serverLogo(int company)
+{
+    db::Query query;
+    query.setDatabaseName(QStringLiteral("Host_Base"));
+    query.setSql({QStringLiteral("select logotipo from talix_fis.empresa where codigo_empresa = %1").arg(company)});
+    query.open();
+    return QImage::fromData(query.fieldByName(QStringLiteral("LOGOTIPO")).asBytes(), "BMP");
+}
+
+// One window, documents for several companies in turn: each carries its own company's
+// logo, read once per company; a company without one prints none.
+TEST_F(ShippingDetailsWindow, EachDocumentCarriesTheLogoOfItsCompany)
+{
+    struct Run {
+        const char* company; // as the list shows it
+        int code;
+        const char* invoice;
+    };
+    const Run runs[] = {
+        {"( 02) Açúcar & Álcool Conceição S.A.", 2, "AAC-2024/101"},
+        {"( 03) Cooperativa Agroindustrial Paraná Verde", 3, "PV-2024/301"},
+        {"( 01) Exportadora Café São João Ltda.", 1, "EXP-2024/001"},
+        {"( 02) Açúcar & Álcool Conceição S.A.", 2, "AAC-2024/101"},
+    };
+    std::map<int, QImage> expected;
+    for (const Run& run : runs)
+        expected[run.code] = serverLogo(run.code);
+    ASSERT_FALSE(expected[1].isNull());
+    ASSERT_FALSE(expected[2].isNull());
+    ASSERT_TRUE(expected[3].isNull()) << "the demo's company 3 has no logo";
+    ASSERT_NE(expected[1], expected[2]);
+
+    TF_RShippingDetails* form = open();
+    auto* list = child<TDBLookupComboBox>(form, "DBLookupComboBox1");
+    const report::ReportItem& logo = form->report()->item(QStringLiteral("ppImage1"));
+    std::map<int, qint64> firstLoaded;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.invoice);
+        const int index = list->findText(QString::fromUtf8(run.company));
+        ASSERT_GE(index, 0);
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+        typeInvoice(form, QString::fromUtf8(run.invoice));
+        size_t images = 99;
+        bool ran = false;
+        whilePreviewShows(
+            [&images](TF_Preview& preview) { images = viewerOf(preview)->report()->page(0)->images().size(); }, &ran);
+        press(form, "B_Visualiza");
+        ASSERT_TRUE(ran);
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(images, expected[run.code].isNull() ? 0u : 1u);
+        EXPECT_EQ(logo.picture.convertToFormat(QImage::Format_RGB32),
+                  expected[run.code].convertToFormat(QImage::Format_RGB32));
+        if (firstLoaded.count(run.code)) {
+            EXPECT_EQ(logo.picture.cacheKey(), firstLoaded[run.code]) << "read once per company";
+        }
+        firstLoaded.emplace(run.code, logo.picture.cacheKey());
+    }
+}
+
 TEST_F(ShippingDetailsWindow, ClockFarFromTheServerWarnsInsteadOfShowingModally)
 {
     hostSql(QStringLiteral("update talix.server_clock set offset_segundos = 86400"));
@@ -479,6 +546,67 @@ TEST_F(ShippingDetailsWindow, ReleasedModelessWindowLeavesNoPointerBehind)
     releaseModule();
     ASSERT_TRUE(form.isNull()) << "the window was not freed with the module";
     EXPECT_EQ(F_RShippingDetails, nullptr);
+}
+
+// A closed modeless window goes once its close has returned, with its query and pages; the
+// pointer is cleared only when it named that window.
+TEST_F(ShippingDetailsWindow, ClosedModelessWindowIsReleasedOnceItsHandlersReturned)
+{
+    QPointer<TF_RShippingDetails> first = open();
+    typeInvoice(first, QStringLiteral("EXP-2024/005"));
+    bool previewed = false;
+    whilePreviewShows([](TF_Preview&) {}, &previewed);
+    press(first, "B_Visualiza");
+    ASSERT_TRUE(previewed);
+    QPointer<QObject> query = first->findChild<QObject*>(QStringLiteral("Q_RelatorioShippingDetails"));
+    ASSERT_FALSE(query.isNull());
+    QPointer<TF_RShippingDetails> second = open();
+    ASSERT_EQ(F_RShippingDetails, second.data());
+
+    press(first, "B_Sair");
+    EXPECT_FALSE(first.isNull()) << "freed inside its own click";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(first.isNull()) << "a closed modeless window stays until the module goes";
+    EXPECT_TRUE(query.isNull());
+    EXPECT_EQ(F_RShippingDetails, second.data());
+
+    second->close();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(F_RShippingDetails, nullptr);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u'|').toStdString();
+}
+
+// Alt with a letter no button of the window claims (the claims change with the language:
+// "&Imprime" takes Alt+I, "&Print" does not) types nothing into the invoice box.
+TEST_F(ShippingDetailsWindow, AltLettersNoButtonClaimsTypeNothingInAnyLanguage)
+{
+    TF_RShippingDetails* form = open();
+    auto* invoice = child<ui::Edit>(form, "edInvoice");
+    for (const int language : {1, 2, 3}) {
+        DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language);
+        QSet<QChar> claimed;
+        for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
+            const QKeySequence mnemonic = QKeySequence::mnemonic(button->text());
+            if (button->isVisible() && !mnemonic.isEmpty())
+                claimed.insert(QChar(mnemonic[0].key()).toLower());
+        }
+        ASSERT_TRUE(claimed.contains(u's') || claimed.contains(u'x')) << "language " << language << ": no exit key";
+        typeInvoice(form, QStringLiteral("EXP-2024/001"));
+        ASSERT_EQ(QApplication::focusWidget(), invoice);
+        QString pressed;
+        for (char letter = 'a'; letter <= 'z'; ++letter) {
+            if (claimed.contains(QChar::fromLatin1(letter)))
+                continue;
+            pressed += QChar::fromLatin1(letter);
+            QTest::keyClick(form->windowHandle(), Qt::Key(Qt::Key_A + (letter - 'a')), Qt::AltModifier);
+        }
+        EXPECT_TRUE(pressed.contains(u'i') == (language == 3))
+            << "language " << language << ": " << pressed.toStdString();
+        EXPECT_EQ(invoice->text(), QStringLiteral("EXP-2024/001")) << "language " << language;
+        EXPECT_TRUE(form->isVisible());
+    }
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u'|').toStdString();
 }
 
 TEST_F(ShippingDetailsWindow, ModalCallsEachHaveTheirOwnWindow)

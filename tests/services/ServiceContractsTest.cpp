@@ -163,11 +163,15 @@ TEST_F(ServiceContractsTest, MethodAndResultEntriesFollowTheOperations)
         const char* name;
         int methods;
         int params;
-        QString resultAttribute; // empty: no result entries can be named
+        QString resultAttribute;
     };
     const Row rows[] = {
-        {"ICargas", 101, 101, kResults}, {"INFe", 34, 34, kResults}, {"ICTe", 42, 42, kResults},
-        {"IMDFe", 11, 11, kResults},     {"ISMP", 12, 0, {}},
+        {"ICargas", 101, 101, kResults},
+        {"INFe", 34, 34, kResults},
+        {"ICTe", 42, 42, kResults},
+        {"IMDFe", 11, 11, kResults},
+        {"ISMP", 12, 12,
+         QStringLiteral("[Namespace=\"http://schemas.datacontract.org/2004/07/ApisulLog.Integracao.Modelo\"]")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -181,8 +185,6 @@ TEST_F(ServiceContractsTest, MethodAndResultEntriesFollowTheOperations)
             EXPECT_TRUE(method.externalName.isEmpty());
             EXPECT_EQ(method.returnAttribute, QStringLiteral("[ReturnName=\"%1Result\"]").arg(operation));
             EXPECT_EQ(method.flags, MemberFlag::Optional | MemberFlag::Nillable);
-            if (row.params == 0)
-                continue;
             const ParamEntry& result = e.params.at(i);
             EXPECT_EQ(result.operation, operation);
             EXPECT_EQ(result.parameter, operation + QStringLiteral("Result"));
@@ -270,4 +272,41 @@ TEST_F(ServiceContractsTest, ServicesWithoutAConfiguredHostKeepAnEmptyNamespace)
     EXPECT_TRUE(entry("LeitorCarnesWS").nameSpace.isEmpty());
     EXPECT_TRUE(entry("WSTransacional").nameSpace.isEmpty());
     EXPECT_EQ(entry("ICargas").nameSpace, QStringLiteral("http://tempuri.org/"));
+}
+
+// A host value that is no host name never goes into a namespace: a schema host falls back to
+// its default, a service whose own host it is is not registered.
+TEST_F(ServiceContractsTest, HostValuesThatAreNoHostNames)
+{
+    struct Row {
+        const char* what;
+        QByteArray ini;
+        QStringList absent; // interfaces not registered
+    };
+    const Row rows[] = {
+        {"a schema host", "[services]\nplaceholder_namespace_host=http://evil/\nravex_host=ravex.test\n", {}},
+        {"a service's own host",
+         "[services]\nravex_host=ravex.test/x\npamcard_host=pam test\n",
+         {"SiviraFullWebServiceSoap", "SiviraFullWebServiceHttpGet", "SiviraFullWebServiceHttpPost", "WSTransacional"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ServiceContracts::finalization();
+        const QString path = dir.filePath(QStringLiteral("hosts.ini"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(row.ini);
+        file.close();
+        qputenv("TALIX_SETTINGS", path.toUtf8());
+        ServiceContracts::initialization();
+        EXPECT_EQ(invokableRegistry().count(), 15 - row.absent.size());
+        for (const QString& name : row.absent)
+            EXPECT_EQ(invokableRegistry().find(name), nullptr) << name.toStdString();
+        EXPECT_EQ(entry("ICargas").nameSpace, QStringLiteral("http://tempuri.org/"));
+        EXPECT_EQ(entry("ICargas").soapAction, QStringLiteral("http://tempuri.org/ICargas/%operationName%"));
+        if (row.absent.isEmpty()) {
+            EXPECT_EQ(entry("SiviraFullWebServiceSoap").nameSpace,
+                      QStringLiteral("http://ravex.test/sivirafull/Service.asmx"));
+        }
+    }
 }

@@ -25,6 +25,7 @@ TEST(ServiceHostsTest, ReadsTheServicesSection)
         QString placeholder;
         QString ravex;
         QString pamCard;
+        QStringList refused = {};
     };
     const Case cases[] = {
         {"no services section: schema defaults, no service hosts", "[connection]\nuser_name=u\n", "tempuri.org", "",
@@ -33,10 +34,20 @@ TEST(ServiceHostsTest, ReadsTheServicesSection)
          "ravex.local:8080", "10.0.0.7"},
         {"a default replaced", "[services]\nplaceholder_namespace_host=ns.internal\n", "ns.internal", "", ""},
         {"a default emptied on purpose", "[services]\nplaceholder_namespace_host=\n", "", "", ""},
-        {"a path is not a host", "[services]\nravex_host=ravex.local/other\npamcard_host=pam.local\n", "tempuri.org",
-         "", "pam.local"},
-        {"a second address is not a host", "[services]\nravex_host=\"a.b c.d\"\n", "tempuri.org", "", ""},
-        {"a URI is not a host", "[services]\nplaceholder_namespace_host=http://x/\n", "", "", ""},
+        {"a path is not a host: its service is refused",
+         "[services]\nravex_host=ravex.local/other\npamcard_host=pam.local\n",
+         "tempuri.org",
+         "",
+         "pam.local",
+         {"ravex_host"}},
+        {"a second address is not a host",
+         "[services]\nravex_host=\"a.b c.d\"\n",
+         "tempuri.org",
+         "",
+         "",
+         {"ravex_host"}},
+        {"a URI is not a host: the schema host's default stays", "[services]\nplaceholder_namespace_host=http://x/\n",
+         "tempuri.org", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -45,6 +56,7 @@ TEST(ServiceHostsTest, ReadsTheServicesSection)
         EXPECT_EQ(hosts.placeholderNamespace, c.placeholder);
         EXPECT_EQ(hosts.ravex, c.ravex);
         EXPECT_EQ(hosts.pamCard, c.pamCard);
+        EXPECT_EQ(hosts.refused, c.refused);
         EXPECT_EQ(hosts.dataContractSchema, QStringLiteral("schemas.datacontract.org"));
     }
 }

@@ -72,11 +72,12 @@ QStringList ErpServerFixture::adminParams() const
             QStringLiteral("USER NAME=") + a.userName, QStringLiteral("PASSWORD=") + a.password};
 }
 
-std::unique_ptr<db::Database> ErpServerFixture::makeDatabase(const QString& name) const
+std::unique_ptr<db::Database> ErpServerFixture::makeDatabase(const QString& name, bool limited) const
 {
     auto database = std::make_unique<db::Database>();
     database->setDatabaseName(name);
-    database->setParams(m_settings.connectionParams());
+    database->setParams(limited ? m_settings.connectionParams(m_settings.limitedUserName, m_settings.limitedPassword)
+                                : m_settings.connectionParams());
     database->afterConnect = [password = m_settings.rolePassword](db::Database& d) {
         enableRole(d.connection(), password);
     };
@@ -100,6 +101,14 @@ std::unique_ptr<erp::ServerSession> ErpServerFixture::userSession(bool limited) 
     return std::make_unique<erp::ServerSession>(m_settings.odbcConnectionString,
                                                 limited ? m_settings.limitedUserName : m_settings.userName,
                                                 limited ? m_settings.limitedPassword : m_settings.password);
+}
+
+std::unique_ptr<erp::ServerSession> ErpServerFixture::appSession(bool limited) const
+{
+    auto session = userSession(limited);
+    session->exec(
+        QStringLiteral("SELECT ora_set_role('TALIX_USER', %1)").arg(erp::quotedText(m_settings.rolePassword)));
+    return session;
 }
 
 std::unique_ptr<erp::ServerSession> ErpServerFixture::adminSession() const

@@ -56,13 +56,15 @@ public:
 
     // A plain session of the main user (or of the limited one) or of the superuser.
     std::unique_ptr<erp::ServerSession> userSession(bool limited = false) const;
+    // The same with the role TALIX_USER enabled, as the module's statements run.
+    std::unique_ptr<erp::ServerSession> appSession(bool limited = false) const;
     std::unique_ptr<erp::ServerSession> adminSession() const;
     // An engine connection of the main user (ODBC) with the role TALIX_USER enabled, as a host
     // opens it. The caller closes it, or uses ConnectionGuard.
     db::ConnectionHandle openConnection() const;
-    // A Database component named `name` that connects by itself as the main user; its
-    // afterConnect enables the role TALIX_USER.
-    std::unique_ptr<db::Database> makeDatabase(const QString& name) const;
+    // A Database component named `name` that connects by itself as the main user (or the
+    // limited one); its afterConnect enables the role TALIX_USER.
+    std::unique_ptr<db::Database> makeDatabase(const QString& name, bool limited = false) const;
     // The engine parameters of the superuser.
     QStringList adminParams() const;
 

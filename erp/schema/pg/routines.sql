@@ -107,14 +107,30 @@ AS $$
     SELECT talix.estado_le('nls') ->> upper(nome)
 $$;
 
--- TALIX.SESSION_ROLE_ENABLED(role): 1 when SET ROLE enabled the role in this session.
+-- TALIX.SESSION_ROLE_ENABLED(role): 1 when SET ROLE enabled the role in this session. The
+-- session's role is its setting "role" (current_user is the owner's in here), so a session
+-- without the role reads no table to answer.
 CREATE FUNCTION public.talix__session_role_enabled(nome_papel text) RETURNS integer
-    LANGUAGE sql STABLE
+    LANGUAGE sql STABLE SECURITY DEFINER
     SET search_path = pg_catalog, pg_temp
 AS $$
     SELECT CASE WHEN EXISTS (SELECT 1 FROM talix.papel_servidor s
-                              WHERE s.papel = upper(trim(nome_papel)) AND s.papel_servidor = current_user)
+                              WHERE s.papel = upper(trim(nome_papel))
+                                AND s.papel_servidor = pg_catalog.current_setting('role'))
                 THEN 1 ELSE 0 END
+$$;
+
+-- The companies the session's login may see (TALIX.USUARIO_EMPRESA): what the row-level
+-- security of the company tables compares with. The login is session_user: after SET ROLE
+-- current_user is the application's role, the same for every user.
+CREATE FUNCTION talix.empresas_permitidas() RETURNS numeric[]
+    LANGUAGE sql STABLE SECURITY DEFINER
+    SET search_path = pg_catalog, pg_temp
+AS $$
+    SELECT coalesce(array_agg(e.codigo_empresa), '{}')
+      FROM talix.usuario_empresa e
+      JOIN talix.usuario_login l ON l.usuario = e.usuario
+     WHERE l.login = session_user
 $$;
 
 -- talix.pkg_erro.mensagem_erro(text): the user's text for a technical message. The first
@@ -187,8 +203,9 @@ AS $$
         empresa, to_char(data, 'YYYY-MM-DD HH24:MI:SS'), chave, especie, documento, descricao)
 $$;
 
+-- With its owner's rights: the session's users may read and delete the written rows, not write any.
 CREATE FUNCTION public.talix_fis__pkg_inconsistencia_contabil__grava_inconsistencia() RETURNS void
-    LANGUAGE plpgsql VOLATILE
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = pg_catalog, pg_temp
 AS $$
 BEGIN
@@ -211,7 +228,8 @@ $$;
 -- TALIX_FIS.PKG_CONTABILIZACAO.CONTABILIZA_INVOICE(id): the demo's on-line accounting of an
 -- export invoice. Every product line needs the product's revenue account; each product
 -- without one is an inconsistency, and any inconsistency fails the accounting with the
--- CTB_ONLINE marker that tells the client to show the inconsistency report.
+-- CTB_ONLINE marker that tells the client to show the inconsistency report. An invoice of
+-- companies the session's user may not see is not found, as the tables show it.
 CREATE FUNCTION public.talix_fis__pkg_contabilizacao__contabiliza_invoice(id numeric) RETURNS void
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = pg_catalog, pg_temp
@@ -223,7 +241,11 @@ DECLARE
     encontrados integer := 0;
 BEGIN
     SELECT i.codigo_empresa_faturamento AS empresa, i.data_emissao, i.numero_invoice AS numero INTO inv
-      FROM talix_ven.invoice i WHERE i.id_invoice = id;
+      FROM talix_ven.invoice i
+      JOIN talix_ven.ordem_venda o ON o.id_ordem_venda = i.id_ordem_venda
+     WHERE i.id_invoice = id
+       AND (i.codigo_empresa_faturamento = ANY (talix.empresas_permitidas())
+            OR o.codigo_empresa = ANY (talix.empresas_permitidas()));
     IF NOT FOUND THEN
         RAISE EXCEPTION 'ORA-20001: Invoice % não encontrada.', id USING ERRCODE = 'P0001';
     END IF;

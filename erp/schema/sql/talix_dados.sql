@@ -48,6 +48,9 @@ INSERT INTO MENSAGEM_ERRO VALUES (170, '%unable to open database%', 'Não foi po
 INSERT INTO MENSAGEM_ERRO VALUES (100, '%duplicate key value violates unique constraint%', 'Registro já cadastrado: já existe um registro com esta chave.');
 INSERT INTO MENSAGEM_ERRO VALUES (110, '%password authentication failed%', 'Usuário ou senha inválidos. Verifique os dados de acesso ao banco de dados.');
 INSERT INTO MENSAGEM_ERRO VALUES (120, '%permission denied for table%', 'Tabela ou visão não encontrada no banco de dados. Procure o suporte técnico.');
+INSERT INTO MENSAGEM_ERRO VALUES (120, '%permission denied for view%', 'Tabela ou visão não encontrada no banco de dados. Procure o suporte técnico.');
+INSERT INTO MENSAGEM_ERRO VALUES (120, '%permission denied for schema%', 'Tabela ou visão não encontrada no banco de dados. Procure o suporte técnico.');
+INSERT INTO MENSAGEM_ERRO VALUES (121, '%permission denied for function%', 'Coluna ou rotina não encontrada no banco de dados. Procure o suporte técnico.');
 INSERT INTO MENSAGEM_ERRO VALUES (120, '%relation "%" does not exist%', 'Tabela ou visão não encontrada no banco de dados. Procure o suporte técnico.');
 INSERT INTO MENSAGEM_ERRO VALUES (121, '%column "%" does not exist%', 'Coluna ou rotina não encontrada no banco de dados. Procure o suporte técnico.');
 INSERT INTO MENSAGEM_ERRO VALUES (121, '%function % does not exist%', 'Coluna ou rotina não encontrada no banco de dados. Procure o suporte técnico.');

@@ -10,6 +10,10 @@ namespace talix::report {
 //
 //   {
 //     "name": "RB_Relatorio", "documentName": "Report",
+//     "documentInfo": { "title": "Shipping Details {ppDBText13}", "subject": "{ppDBText31}",
+//                       "author": "", "keywords": "" }   (items named in braces: what they
+//                                                         print for the first row)
+//     "outline": true,   (an outline entry at every group break and at the summary)
 //     "page": { "paper": "A4", "width": 210.079, "height": 297.127,
 //               "orientation": "portrait" | "landscape",
 //               "margins": { "left": 6.35, "top": 6.35, "right": 6.35, "bottom": 6.35 } },
@@ -21,6 +25,8 @@ namespace talix::report {
 //                   "header": band, "footer": band } ]
 //   }
 //   band: { "name": "ppDetailBand1", "height": 4.233, "stretch": false, "visible": true,
+//           "outlineText": "{ppLabel11} {ppDBText1}",   (group header and summary; empty:
+//                                                         the texts of the band's first line)
 //           "items": [ item, ... ] }
 //   item: { "type": "label" | "dbText" | "dbCalc" | "line" | "image" | "memo" | "dbMemo"
 //                   | "systemVariable",

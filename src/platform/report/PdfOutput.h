@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportExport.h"
+#include "ReportLayout.h"
 
 #include <QString>
 #include <functional>
@@ -10,8 +11,10 @@ namespace talix::report {
 class RenderedReport;
 
 struct PdfOptions {
-    QString title; // empty: the report's document name
-    QString creator = QStringLiteral("Talix");
+    // Each text that is not empty takes the place of the report's own (its layout's document
+    // information, made from its first row; the title falls back to the document name).
+    DocumentInfo info;
+    QString creator; // empty: this program's name and version
     // Called after each page (1-based) with the page count; returning false cancels. A
     // report written by its PDF device learns the count with its last page: 0 before.
     std::function<bool(int page, int pageCount)> progress;

@@ -22,7 +22,10 @@ namespace talix::report {
 struct DisplayItem {
     // Deferred: a part of the page known only when the run ends (the page count of a run
     // written straight to a file); `text` is its index in the run's deferred parts.
-    enum Kind : quint8 { Text, Rect, Image, Deferred };
+    // OutlineEntry: where an entry of the document's outline points (x, y: the top-left of
+    // the band that starts it); `text` and `length` hold its title as for a Text, `font` its
+    // depth (0: outermost). Nothing is drawn.
+    enum Kind : quint8 { Text, Rect, Image, Deferred, OutlineEntry };
     enum Flag : quint8 {
         Clip = 1,
         Later = 2, // Text: filled in after the page was finished; `text` indexes Page's later texts
@@ -126,6 +129,8 @@ public:
     int pageCount() const { return m_pageCount; }
     QSizeF pageSizeMm() const { return m_pageSize; }
     const QString& documentName() const { return m_documentName; }
+    // The layout's document information, with the items it names filled in from the first row.
+    const DocumentInfo& documentInfo() const { return m_info; }
 
     // 0-based. Lays out the pages up to this one when needed; throws ReportError when that
     // fails (for example the data source was closed meanwhile, or the database failed when
@@ -147,6 +152,7 @@ private:
     int m_pageCount = 0;
     QSizeF m_pageSize;
     QString m_documentName;
+    DocumentInfo m_info;
     std::shared_ptr<PageResources> m_resources;
     std::shared_ptr<RunState> m_run;    // its source and cancel flag
     std::unique_ptr<DataSource> m_rows; // what m_engine reads, when not the run's source

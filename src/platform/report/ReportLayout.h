@@ -82,6 +82,10 @@ struct TALIXREPORT_EXPORT Band {
     double height = 0;
     bool stretch = false; // grows when a memo of it grows
     bool visible = true;
+    // Group header and summary: the text of the outline entry the band starts. Empty: the
+    // texts of the labels and data texts on the band's first line, left to right. Names of
+    // items in braces stand for what they print (see DocumentInfo).
+    QString outlineText;
     std::vector<ReportItem> items;
 };
 
@@ -94,6 +98,18 @@ struct TALIXREPORT_EXPORT Group {
     bool keepWithDetail = true;       // never leave a header alone at the bottom of a page
     Band header;
     Band footer;
+};
+
+// What a document says of itself (a PDF's document information). In a layout, each text may
+// name items in braces, "Shipping Details {ppDBText13}": the text the item prints for the
+// first row. A run hands on the texts made of them.
+struct DocumentInfo {
+    QString title; // empty: the document name
+    QString subject;
+    QString author;
+    QString keywords;
+
+    friend bool operator==(const DocumentInfo&, const DocumentInfo&) = default;
 };
 
 enum class Orientation : quint8 { Portrait, Landscape };
@@ -124,6 +140,10 @@ struct TALIXREPORT_EXPORT ReportLayout {
     QString name;   // e.g. "RB_Relatorio"
     QString origin; // where the layout came from (resource name), for messages
     QString documentName = QStringLiteral("Report");
+    DocumentInfo info;
+    // An outline entry (a PDF bookmark) at every group break and at the summary, nested as
+    // the groups are. A report without groups has none.
+    bool outline = true;
     PageSetup page;
     Columns columns;
     Band title;                // once, at the top of the first page

@@ -24,12 +24,35 @@ FormatSettings systemDefaults()
     return settings;
 }
 
+FormatSettings* s_current = nullptr;
+
 } // namespace
 
-FormatSettings& formatSettings()
+FormatSettings systemFormatSettings()
+{
+    return systemDefaults();
+}
+
+FormatSettings& processFormatSettings()
 {
     static FormatSettings settings = systemDefaults();
     return settings;
+}
+
+FormatSettings& formatSettings()
+{
+    return s_current ? *s_current : processFormatSettings();
+}
+
+FormatScope::FormatScope(FormatSettings* settings)
+    : m_previous(s_current)
+{
+    s_current = settings;
+}
+
+FormatScope::~FormatScope()
+{
+    s_current = m_previous;
 }
 
 } // namespace talix::text

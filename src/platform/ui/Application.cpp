@@ -15,6 +15,7 @@ Q_LOGGING_CATEGORY(lcUi, "talix.ui")
 namespace {
 
 Application* s_instance = nullptr;
+text::FormatSettings* s_formats = nullptr;
 
 // Qt keeps references to the arguments of the application object for its whole life.
 int s_argc = 1;
@@ -122,6 +123,16 @@ void Application::shutdown()
     }
 }
 
+void Application::setFormatSettings(text::FormatSettings* settings)
+{
+    s_formats = settings;
+}
+
+text::FormatSettings* Application::formatSettings()
+{
+    return s_formats;
+}
+
 void Application::setExceptionHook(ExceptionHook hook)
 {
     m_hook = std::move(hook);
@@ -170,6 +181,8 @@ void Application::showException(const std::exception& e) noexcept
 
 void Application::processMessages()
 {
+    // The host's pending events run with the host's format settings.
+    const text::FormatScope hostsOwn(nullptr);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "UiExport.h"
+#include "text/FormatSettings.h"
 
 #include <QList>
 #include <QObject>
@@ -49,11 +50,19 @@ public:
     // The default display: a message box with the exception's text.
     void showException(const std::exception& e) noexcept;
 
+    // --- format settings ---
+    // The format settings of the library this layer serves (null, the default: the
+    // process's). While set, that library's code runs with them: every handler, every event
+    // of its windows and controls, every cell text of its grids. Not owned.
+    static void setFormatSettings(text::FormatSettings* settings);
+    static text::FormatSettings* formatSettings();
+
     // Runs handler inside the exception handling. Returns false when it ended by an
     // exception (EAbort included), which has then been handled.
     template<class F>
     bool invoke(QObject* sender, F&& handler) noexcept
     {
+        const text::FormatScope formats(formatSettings());
         try {
             std::forward<F>(handler)();
             return true;

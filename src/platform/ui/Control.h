@@ -50,6 +50,11 @@ public:
     }
 
 protected:
+    bool event(QEvent* e) override
+    {
+        const text::FormatScope formats(Application::formatSettings());
+        return QtBase::event(e);
+    }
     void focusInEvent(QFocusEvent* e) override
     {
         QtBase::focusInEvent(e);

@@ -140,6 +140,8 @@ void DataSetModel::dataChanged()
 
 QStringList DataSetModel::readCurrent() const
 {
+    // Cell texts are the grid's library's conversions, whoever asks for them (the view's painting).
+    const text::FormatScope formats(Application::formatSettings());
     talix::db::Query* q = query();
     QStringList texts;
     const int n = q->fieldCount();

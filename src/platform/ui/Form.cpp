@@ -14,6 +14,11 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <algorithm>
+#include <cstddef>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace talix::ui {
 
@@ -30,6 +35,43 @@ QWidget* windowsAllowed(QWidget* parent)
 {
     Application::requireWindows();
     return parent;
+}
+
+// glibc keeps what a window freed for the process's next allocations: after the window of
+// a large report (its rows, its pages) the host would stay that much bigger all day. Small
+// windows give back too little to be worth the walk through the heap.
+constexpr std::size_t kLargeRelease = 8u << 20;
+
+std::size_t heapInUse()
+{
+#if defined(__GLIBC__)
+    return mallinfo2().uordblks;
+#else
+    return 0;
+#endif
+}
+
+void giveBackAfterLargeRelease(std::size_t inUseBefore)
+{
+#if defined(__GLIBC__)
+    const std::size_t inUse = heapInUse();
+    if (inUseBefore > inUse && inUseBefore - inUse >= kLargeRelease)
+        malloc_trim(0);
+#else
+    (void)inUseBefore;
+#endif
+}
+
+// Alt with a character reaches a control only when no shortcut or mnemonic of the window
+// took it; it is a command that matched nothing, never text (Qt's edits and grids would type
+// it or search with it). Ctrl+Alt stays: some keyboards type characters with it.
+bool isUnclaimedAltCharacter(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (!(mods & Qt::AltModifier) || (mods & Qt::ControlModifier))
+        return false;
+    const QString text = event->text();
+    return !text.isEmpty() && text.front().isPrint();
 }
 
 } // namespace
@@ -205,8 +247,11 @@ int Form::showModal()
         activateWindow();
     }
     while (self && isVisible()) {
-        if (m_modalResult == mrNone)
+        if (m_modalResult == mrNone) {
+            // The host's windows go on in this loop, with the host's settings.
+            const text::FormatScope hostsOwn(nullptr);
             loop.exec(QEventLoop::DialogExec);
+        }
         if (!self || !isVisible())
             break;
         if (m_modalResult != mrNone) {
@@ -245,7 +290,9 @@ void Form::free()
         return;
     m_destroyed = true;
     fireEvent(OnDestroy, this);
+    const std::size_t inUse = heapInUse();
     delete this;
+    giveBackAfterLargeRelease(inUse);
 }
 
 bool Form::askCloseQuery()
@@ -266,6 +313,15 @@ void Form::closeEvent(QCloseEvent* event)
         m_modalResult = mrCancel;
     fireEvent(OnClose, this);
     event->accept();
+    // A modal showing ends in its creator's code, which frees the window itself.
+    if (m_releaseOnClose && !m_modalLoop)
+        release();
+}
+
+bool Form::event(QEvent* event)
+{
+    const text::FormatScope formats(Application::formatSettings());
+    return QWidget::event(event);
 }
 
 void Form::setVisible(bool visible)
@@ -500,7 +556,7 @@ bool Form::dispatchKeyPress(QWidget* target, QKeyEvent* event)
     }
 
     if (down.key == event->key() && ch == typed)
-        return false;
+        return isUnclaimedAltCharacter(event);
     // A handler changed the key: the control gets the changed one instead.
     const int key = ch != typed ? (ch == QChar(13)         ? int(Qt::Key_Return)
                                    : ch.isLetterOrNumber() ? int(ch.toUpper().unicode())

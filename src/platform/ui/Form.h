@@ -119,6 +119,10 @@ public:
     void release();
     // Raises OnDestroy, then deletes the window now.
     void free();
+    // On: a close that OnCloseQuery allowed releases the window after OnClose (a window
+    // made for one use and shown modeless). Off by default: closing only hides.
+    void setReleaseOnClose(bool on) { m_releaseOnClose = on; }
+    bool releaseOnClose() const { return m_releaseOnClose; }
 
     // --- focus and keys ---
     // The control of the form that has (or last had) the focus; null when none.
@@ -161,6 +165,7 @@ public:
     void afterLoad(std::function<void()> step);
 
 protected:
+    bool event(QEvent* event) override;
     void setVisible(bool visible) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -190,6 +195,7 @@ private:
     int m_modalResult = mrNone;
     bool m_keyPreview = false;
     bool m_destroyed = false;
+    bool m_releaseOnClose = false;
     int m_tag = 0;
     BorderStyle m_borderStyle = BorderStyle::Sizeable;
     int m_borderIcons = SystemMenu | Minimize | Maximize;

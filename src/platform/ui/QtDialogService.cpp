@@ -1,6 +1,7 @@
 #include "QtDialogService.h"
 
 #include "MessageDialogTexts.h"
+#include "text/FormatSettings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -62,6 +63,8 @@ QFileDialog* makeFileDialog(const FileDialogRequest& request, QFileDialog::Accep
 QString runFileDialog(QFileDialog* dialog)
 {
     std::unique_ptr<QFileDialog> owner(dialog);
+    // The host's windows go on in the dialog's loop, with the host's format settings.
+    const text::FormatScope hostsOwn(nullptr);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return QString();
     return dialog->selectedFiles().first();
@@ -88,7 +91,10 @@ int QtDialogService::messageBox(const QString& text, const QString& caption, Msg
     }
     if (answers.isEmpty())
         answers.insert(box.addButton(QMessageBox::Ok), MsgButton::Ok);
-    box.exec();
+    {
+        const text::FormatScope hostsOwn(nullptr);
+        box.exec();
+    }
     auto it = answers.constFind(box.clickedButton());
     if (it == answers.constEnd())
         return buttons.testFlag(MsgButton::Cancel) ? mrCancel : mrNone;
@@ -108,6 +114,7 @@ bool QtDialogService::printerDialog(QPrinter& printer, const PrintDialogOptions&
     dialog.setOptions(qtOptions);
     if (options.maxPage > 0)
         dialog.setMinMax(options.minPage, options.maxPage);
+    const text::FormatScope hostsOwn(nullptr);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -188,31 +188,47 @@ TEST_F(ServerErpTest, EnablingTheRoleGrantsNothingThatOutlivesTheStatement)
 
 TEST_F(ServerErpTest, SessionRowsArePrivateToTheirSessionAndGoWithIt)
 {
-    auto host = erp().userSession();
-    auto other = erp().userSession();
+    auto host = erp().appSession();
+    auto other = erp().appSession();
     host->exec("INSERT INTO talix.talix_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1), "
-               "('*BDE*USER NAME', 'EXPORTACAO', 2), ('KEEP', NULL, 3)");
+               "('*BDE*USER NAME', 'EXPORTACAO', 2), ('KEEP', 'k', 3)");
     EXPECT_EQ(host->text("SELECT string_agg(name || '=' || coalesce(c_value, '-'), ',' ORDER BY n_value) "
                          "FROM talix.talix_session WHERE name LIKE '*BDE*%'"),
               "*BDE*LANGUAGE=3,*BDE*USER NAME=EXPORTACAO");
     EXPECT_EQ(other->text("SELECT count(*) FROM talix.talix_session"), "0");
     other->exec("DELETE FROM talix.talix_session");
-    host->exec("UPDATE talix.talix_session SET c_value = 'x' WHERE name = 'KEEP'");
+    // Written by the host, read and deleted by the module: nobody changes a row.
+    EXPECT_TRUE(failure(*host, "UPDATE talix.talix_session SET c_value = 'x' WHERE name = 'KEEP'")
+                    .contains("permission denied"));
     host->exec("DELETE FROM talix.talix_session WHERE name LIKE '*BDE*%'");
-    EXPECT_EQ(host->text("SELECT string_agg(name || '=' || c_value, ',') FROM talix.talix_session"), "KEEP=x");
+    EXPECT_EQ(host->text("SELECT string_agg(name || '=' || c_value, ',') FROM talix.talix_session"), "KEEP=k");
+    // Before SET ROLE a session has no rows to read or write.
+    auto plain = erp().userSession();
+    EXPECT_TRUE(failure(*plain, "SELECT count(*) FROM talix.talix_session").contains("permission denied"));
+    EXPECT_TRUE(failure(*plain, "INSERT INTO talix.talix_session (name) VALUES ('x')").contains("permission denied"));
     host.reset();
-    EXPECT_EQ(erp().userSession()->text("SELECT count(*) FROM talix.talix_session"), "0");
+    EXPECT_EQ(erp().appSession()->text("SELECT count(*) FROM talix.talix_session"), "0");
+
     // The table behind the view is the owner's, made in the session: a table of that name the
-    // user made first is refused, not written through.
+    // user made first is refused, not written through. A login may make no temporary table at
+    // all; to try, the test lets it for a moment.
     auto tricky = erp().userSession();
-    tricky->exec(
-        "CREATE TEMPORARY TABLE talix_session_dados (name varchar(100), c_value varchar(4000), n_value numeric)");
+    const QString temporary =
+        "CREATE TEMPORARY TABLE talix_session_dados (name varchar(100), c_value varchar(4000), n_value numeric)";
+    EXPECT_TRUE(failure(*tricky, temporary).contains("permission denied"));
+    auto admin = erp().adminSession();
+    const QString onDatabase = "TEMPORARY ON DATABASE " + erp().database();
+    admin->exec("GRANT " + onDatabase + " TO " + erp().deployment().userName);
+    const QString made = failure(*tricky, temporary);
+    admin->exec("REVOKE " + onDatabase + " FROM " + erp().deployment().userName);
+    ASSERT_EQ(made, "");
+    ASSERT_EQ(enableRole(*tricky), "");
     EXPECT_TRUE(failure(*tricky, "SELECT count(*) FROM talix.talix_session").contains("belongs to someone else"));
 }
 
 TEST_F(ServerErpTest, PackageStateOutlivesRollbacksAndFailedStatements)
 {
-    auto session = erp().userSession();
+    auto session = erp().appSession();
     EXPECT_EQ(session->text("SELECT coalesce(talix__pkg_talix__get_empresa()::text, 'null')"), "null");
     session->exec("SELECT talix__pkg_talix__set_empresa(5)");
     session->setAutocommit(false);
@@ -222,7 +238,7 @@ TEST_F(ServerErpTest, PackageStateOutlivesRollbacksAndFailedStatements)
     EXPECT_EQ(session->text("SELECT talix__pkg_talix__get_empresa()"), "2");
     EXPECT_TRUE(failure(*session, "SELECT talix__pkg_talix__set_empresa('abc')").contains("ORA-06502"));
     EXPECT_EQ(session->text("SELECT talix__pkg_talix__get_empresa()"), "2");
-    EXPECT_EQ(erp().userSession()->text("SELECT coalesce(talix__pkg_talix__get_empresa()::text, 'null')"), "null")
+    EXPECT_EQ(erp().appSession()->text("SELECT coalesce(talix__pkg_talix__get_empresa()::text, 'null')"), "null")
         << "another session has its own";
 
     session->exec("SELECT talix__set_nls_parameters()");
@@ -240,6 +256,8 @@ TEST_F(ServerErpTest, TheAccountingBlockKeepsItsInconsistenciesAcrossTheFailure)
         "INSERT INTO talix_ven.invoice (id_invoice, numero_invoice, id_ordem_venda, codigo_empresa_faturamento, "
         "data_emissao) VALUES (901, 'T-901', 901, 1, '2024-03-12 10:00:00')");
     admin->exec("INSERT INTO talix_ven.container (id_container, id_invoice, numero_container) VALUES (901, 901, 'C1')");
+    admin->exec("INSERT INTO talix.usuario_empresa (usuario, codigo_empresa) VALUES ('EXPORTACAO', 1) "
+                "ON CONFLICT DO NOTHING");
     admin->exec("INSERT INTO talix_ven.container_produto (id_container_produto, id_container, sequencial_produto, "
                 "tipo_unidade) VALUES (9011, 901, 901, 'P'), (9012, 901, 902, 'P'), (9013, 901, 903, 'P'), "
                 "(9014, 901, 901, 'P')");
@@ -269,7 +287,7 @@ TEST_F(ServerErpTest, TheAccountingBlockKeepsItsInconsistenciesAcrossTheFailure)
                + session->text("SELECT to_char(ora_sysdate(), 'YYYY-MM-DD HH24:MI')") + "|7|000123|À mão")
                   .toStdString())
         << "the invoice's date for its own, the server clock when none is given";
-    EXPECT_EQ(erp().userSession()->text("SELECT count(*) FROM talix_fis.inconsistencia_contabilizacao"), "0");
+    EXPECT_EQ(erp().appSession()->text("SELECT count(*) FROM talix_fis.inconsistencia_contabilizacao"), "0");
     session->exec("DELETE FROM talix_fis.inconsistencia_contabilizacao WHERE chave = 7");
     EXPECT_EQ(session->text("SELECT count(*) FROM talix_fis.inconsistencia_contabilizacao"), "2");
     session->exec("SELECT talix_fis__pkg_inconsistencia_contabil__registra(1, NULL, 8, 'NF', '1', 'x')");
@@ -282,11 +300,11 @@ TEST_F(ServerErpTest, CompanyPermissionsFollowTheSessionsUser)
 {
     auto admin = erp().adminSession();
     admin->exec("INSERT INTO talix.usuario_empresa (usuario, codigo_empresa) VALUES "
-                "('EXPORTACAO', 1), ('EXPORTACAO', 2), ('CONSULTA', 2)");
+                "('EXPORTACAO', 1), ('EXPORTACAO', 2), ('CONSULTA', 2) ON CONFLICT DO NOTHING");
     const QString sql = "SELECT talix__permissao_empresa(1)::text || talix__permissao_empresa(2) || "
                         "talix__permissao_empresa(3) || talix__permissao_empresa(NULL)";
-    EXPECT_EQ(erp().userSession()->text(sql), "1100");
-    EXPECT_EQ(erp().userSession(true)->text(sql), "0100");
+    EXPECT_EQ(erp().appSession()->text(sql), "1100");
+    EXPECT_EQ(erp().appSession(true)->text(sql), "0100");
     EXPECT_EQ(admin->text(sql), "0000") << "a login that is no ERP user";
     EXPECT_EQ(erp().userSession(true)->text("SELECT ora_user()"), "CONSULTA");
     admin->exec("UPDATE talix.server_clock SET offset_segundos = 86400");

@@ -98,6 +98,7 @@ void ReportEngine::Private::prepare()
             slotsToRead.push_back(int(s));
     current.assign(slotColumn.size(), QVariant());
     previous.assign(slotColumn.size(), QVariant());
+    upcoming.assign(slotColumn.size(), QVariant());
     groupKey.assign(l.groups.size(), QVariant());
     groupActive.assign(l.groups.size(), false);
 }
@@ -110,17 +111,44 @@ const ReportEngine::Private::BandInfo& ReportEngine::Private::infoOf(const Band&
     Q_UNREACHABLE();
 }
 
-void ReportEngine::Private::readRow()
+void ReportEngine::Private::readRow(std::vector<QVariant>& row)
 {
     for (int s : slotsToRead) {
         const int fieldColumn = slotColumn[s];
         if (const QVariant* held = source.heldValue(fieldColumn)) {
-            if (!sameValue(current[s], *held))
-                current[s] = *held;
+            if (!sameValue(row[s], *held))
+                row[s] = *held;
         } else {
-            current[s] = source.value(fieldColumn);
+            row[s] = source.value(fieldColumn);
         }
     }
+}
+
+void ReportEngine::Private::startRows()
+{
+    source.first();
+    haveCurrent = !source.eof();
+    if (!haveCurrent)
+        return;
+    readRow(current);
+    source.next();
+    haveUpcoming = !source.eof();
+    if (haveUpcoming)
+        readRow(upcoming);
+}
+
+void ReportEngine::Private::nextRow()
+{
+    // Three buffers in turn: what a row repeats of the row three before is not copied again.
+    previous.swap(current);
+    current.swap(upcoming);
+    haveCurrent = haveUpcoming;
+    if (!haveCurrent)
+        return;
+    source.next();
+    haveUpcoming = !source.eof();
+    if (haveUpcoming)
+        readRow(upcoming);
 }
 
 } // namespace talix::report

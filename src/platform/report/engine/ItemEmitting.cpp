@@ -2,6 +2,7 @@
 
 #include "ReportError.h"
 #include "engine/FieldValues_p.h"
+#include "layout/ItemReferences_p.h"
 
 #include "text/DateTimeFormat.h"
 #include "text/FormatSettings.h"
@@ -93,6 +94,68 @@ QStringView ReportEngine::Private::itemText(const ReportItem& item, const ItemIn
     }
     scratch = madeText(item, info, values);
     return scratch;
+}
+
+QString ReportEngine::Private::printedText(const ReportItem& item, const std::vector<QVariant>& values) const
+{
+    for (const auto& [band, info] : bandInfos)
+        for (size_t i = 0; i < band->items.size(); ++i) {
+            if (&band->items[i] != &item)
+                continue;
+            const ItemInfo& ii = info.items[i];
+            switch (item.type) {
+            case ItemType::Line:
+            case ItemType::Image:
+                return {};
+            case ItemType::Memo:
+                return item.caption;
+            case ItemType::DBMemo:
+                return valueText(values[ii.slot], QString());
+            default:
+                break;
+            }
+            if (const auto number = formattedNumber(item, ii, values)) {
+                QString text;
+                ii.numberFormat.appendTo(text, *number);
+                return text;
+            }
+            QString scratch;
+            return itemText(item, ii, values, scratch).toString();
+        }
+    return {};
+}
+
+QString ReportEngine::Private::withItemTexts(QStringView text, const std::vector<QVariant>& values) const
+{
+    QString out;
+    forEachItemReference(
+        text, [&](QStringView literal) { out += literal; },
+        [&](QStringView name) {
+            if (const ReportItem* item = L().item(name.toString()))
+                out += printedText(*item, values);
+        });
+    return out.simplified();
+}
+
+QString ReportEngine::Private::outlineTextOf(const Band& band, const std::vector<QVariant>& values) const
+{
+    if (!band.outlineText.isEmpty())
+        return withItemTexts(band.outlineText, values);
+    // The band's first line: its captions and data texts, as a reader reads them.
+    std::vector<const ReportItem*> line;
+    double firstTop = 0;
+    for (const ReportItem& item : band.items)
+        if (item.visible && (item.type == ItemType::Label || item.type == ItemType::DBText)) {
+            if (line.empty() || item.top < firstTop)
+                firstTop = item.top;
+            line.push_back(&item);
+        }
+    std::sort(line.begin(), line.end(), [](const ReportItem* a, const ReportItem* b) { return a->left < b->left; });
+    QStringList texts;
+    for (const ReportItem* item : line)
+        if (item->top < firstTop + item->font.size * kPointInMm / 2)
+            texts << printedText(*item, values);
+    return texts.join(u' ').simplified();
 }
 
 bool ReportEngine::Private::printsNow(const ReportItem& item)

@@ -74,13 +74,16 @@ void ReportEngine::Private::advance(const std::vector<QVariant>& values)
     newPage(values);
 }
 
-void ReportEngine::Private::printBand(const Band& band, const std::vector<QVariant>& values, double reserve)
+void ReportEngine::Private::printBand(const Band& band, const std::vector<QVariant>& values, double reserve,
+                                      int outlineLevel)
 {
     if (!printed(band))
         return;
     const Measured m = measure(band, values);
     if (y + m.height + reserve > bodyBottom + kEpsilon && pageHasBody)
         advance(values);
+    if (outlineLevel >= 0 && options.buildPages)
+        page->addOutlineEntry(QPointF(columnX(), y), outlineLevel, outlineTextOf(band, values));
     double offset = 0;
     while (y + (m.height - offset) > bodyBottom + kEpsilon) {
         double cut = offset + (bodyBottom - y);

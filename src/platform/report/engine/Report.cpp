@@ -152,6 +152,7 @@ std::shared_ptr<RenderedReport> Report::run(bool lazy)
     report->m_engine = std::make_unique<ReportEngine>(run.layout, report->m_rows ? *report->m_rows : *run.state->source,
                                                       report->m_resources, options);
     report->m_engine->start();
+    report->m_info = report->m_engine->documentInfo();
     if (lazy)
         return report;
 
@@ -179,9 +180,10 @@ bool Report::writePdfFile()
     run.resources->keepPagesInArena = false;
     auto engine = std::make_unique<ReportEngine>(run.layout, *run.state->source, run.resources, run.options);
     engine->start();
+    const DocumentInfo info = engine->documentInfo();
     PageStream stream(run.state, run.resources, std::move(engine), m_progress);
     const bool written = writePdfPages({stream, QSizeF(run.layout->page.paperWidth(), run.layout->page.paperHeight()),
-                                        run.layout->documentName, [&] { return stream.pageCount(); },
+                                        run.layout->documentName, info, [&] { return stream.pageCount(); },
                                         [&] { return stream.takeDeferredParts(); }},
                                        m_pdfFileName, m_pdfOptions);
     return written && !stream.cancelled();

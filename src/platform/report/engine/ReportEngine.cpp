@@ -20,10 +20,16 @@ ReportEngine::~ReportEngine() = default;
 void ReportEngine::start()
 {
     d->prepare();
-    d->source.first();
-    if (!d->source.eof())
-        d->readRow();
+    d->startRows();
+    const DocumentInfo& designed = d->L().info;
+    d->documentInfo = {d->withItemTexts(designed.title, d->current), d->withItemTexts(designed.subject, d->current),
+                       d->withItemTexts(designed.author, d->current), d->withItemTexts(designed.keywords, d->current)};
     d->beginPage(d->current);
+}
+
+const DocumentInfo& ReportEngine::documentInfo() const
+{
+    return d->documentInfo;
 }
 
 bool ReportEngine::step()
@@ -35,22 +41,23 @@ bool ReportEngine::step()
         d->done = true;
         return false;
     }
-    if (d->source.eof()) {
+    if (!d->haveCurrent) {
         d->finish();
         return false;
     }
-    const int level = d->firstRow ? 0 : d->breakLevel();
-    if (!d->firstRow && level < int(d->groupSlot.size()))
+    const int groups = int(d->groupSlot.size());
+    const int level = d->firstRow ? 0 : d->breakLevel(d->current);
+    if (!d->firstRow && level < groups)
         d->closeGroups(level);
-    if (level < int(d->groupSlot.size()))
-        d->openGroups(level);
+    // The last line of a group keeps its footers with it: a footer alone at the top of a
+    // page totals lines the page does not show.
+    const int closing = groups ? d->closingAfterCurrent() : 0;
+    if (level < groups)
+        d->openGroups(level, closing);
     d->accumulate();
-    d->printBand(d->L().detail, d->current);
+    d->printBand(d->L().detail, d->current, closing < groups ? d->footerHeights(closing, d->current) : 0);
     d->firstRow = false;
-    d->source.next();
-    d->previous.swap(d->current);
-    if (!d->source.eof())
-        d->readRow();
+    d->nextRow();
     return true;
 }
 

@@ -70,7 +70,11 @@ struct ReportEngine::Private {
     std::vector<int> slotColumn;  // slot -> data source column
     std::vector<int> slotsToRead; // slots read on every row in this pass
     std::vector<int> groupSlot;   // group -> slot of its break field
-    std::vector<QVariant> current, previous;
+    // The row at hand, the one printed before it (group footers print its values) and the
+    // one after it, read ahead so that the last line of a group knows it is the last.
+    std::vector<QVariant> current, previous, upcoming;
+    bool haveCurrent = false;
+    bool haveUpcoming = false;
     std::vector<QVariant> groupKey;
     std::vector<bool> groupActive;
 
@@ -88,6 +92,7 @@ struct ReportEngine::Private {
     bool pageHasBody = false;
     bool firstRow = true;
     bool done = false;
+    DocumentInfo documentInfo; // the layout's, with the items it names filled in from the first row
     bool wasCancelled = false;
 
     Private(std::shared_ptr<const ReportLayout> l, DataSource& s, std::shared_ptr<PageResources> r, Options o)
@@ -112,7 +117,19 @@ struct ReportEngine::Private {
 
     const BandInfo& infoOf(const Band& band) const;
 
-    void readRow();
+    // Reads the source's current row into `row`.
+    void readRow(std::vector<QVariant>& row);
+    // From the first row on: the source one row ahead of `current`.
+    void startRows();
+    void nextRow();
+
+    // The text an item prints for these values, as a text of its own; empty for lines and
+    // pictures.
+    QString printedText(const ReportItem& item, const std::vector<QVariant>& values) const;
+    // A text naming items in braces, with what they print for these values.
+    QString withItemTexts(QStringView text, const std::vector<QVariant>& values) const;
+    // What an outline entry at this band says (see Band::outlineText).
+    QString outlineTextOf(const Band& band, const std::vector<QVariant>& values) const;
 
     // ---------------------------------------------------------------- measuring
 
@@ -235,9 +252,10 @@ struct ReportEngine::Private {
     // The next column, or a new page after the last column.
     void advance(const std::vector<QVariant>& values);
 
-    // A body band in the flow: moved to the next column or page when it does not fit, cut
-    // between lines only when it does not fit an empty page either.
-    void printBand(const Band& band, const std::vector<QVariant>& values, double reserve = 0);
+    // A body band in the flow: moved to the next column or page when it does not fit with
+    // `reserve` mm below it, cut between lines only when it does not fit an empty page
+    // either. With `outlineLevel` >= 0 it starts an outline entry of that depth.
+    void printBand(const Band& band, const std::vector<QVariant>& values, double reserve = 0, int outlineLevel = -1);
 
     // ---------------------------------------------------------------- rows
 
@@ -247,9 +265,16 @@ struct ReportEngine::Private {
 
     void closeGroups(int fromGroup);
 
-    void openGroups(int fromGroup);
+    // `closing`: the first group that ends after this row (see closingAfterCurrent).
+    void openGroups(int fromGroup, int closing);
 
-    int breakLevel() const;
+    // The first group whose break field differs between `row` and the group's key; the
+    // group count when none does.
+    int breakLevel(const std::vector<QVariant>& row) const;
+    // The first group that ends after the current row: 0 after the last row.
+    int closingAfterCurrent() const;
+    // The height of the footers of the groups from `fromGroup` on, the inner ones first.
+    double footerHeights(int fromGroup, const std::vector<QVariant>& values) const;
 
     void finish();
 };

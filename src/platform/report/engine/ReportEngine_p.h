@@ -43,6 +43,9 @@ public:
     bool step();
     bool cancelled() const;
     int pagesStarted() const;
+    // After start(): the layout's document information, with the items it names filled in
+    // from the first row.
+    const DocumentInfo& documentInfo() const;
     std::vector<std::shared_ptr<const Page>> takePages();
     // After the run: the deferred parts, by the index their marks carry; each a page of
     // its own that holds only that part.

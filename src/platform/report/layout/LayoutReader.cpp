@@ -1,6 +1,7 @@
 #include "LayoutReader.h"
 
 #include "ReportError.h"
+#include "layout/ItemReferences_p.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -292,7 +293,7 @@ public:
         if (value.isUndefined())
             return b;
         const QJsonObject o = object(value, path);
-        checkKeys(o, path, {"name", "height", "stretch", "visible", "items"});
+        checkKeys(o, path, {"name", "height", "stretch", "visible", "outlineText", "items"});
         b.present = true;
         b.jsonPath = path;
         b.name = string(o, "name", path);
@@ -301,6 +302,7 @@ public:
         b.height = nonNegative(o, "height", path, 0);
         b.stretch = boolean(o, "stretch", path, false);
         b.visible = boolean(o, "visible", path, true);
+        b.outlineText = references(string(o, "outlineText", path), path + QStringLiteral(".outlineText"));
         const QJsonValue items = o.value(QLatin1String("items"));
         if (!items.isUndefined() && !items.isArray())
             fail(path + QStringLiteral(".items"), QStringLiteral("expected an array"));
@@ -314,11 +316,22 @@ public:
 
     ReportLayout layout(const QJsonObject& json, const QString& path)
     {
-        checkKeys(json, path, {"name", "documentName", "page", "columns", "font", "bands", "groups"});
+        checkKeys(json, path,
+                  {"name", "documentName", "documentInfo", "outline", "page", "columns", "font", "bands", "groups"});
         ReportLayout l;
         l.origin = m_origin;
         l.name = string(json, "name", path);
         l.documentName = string(json, "documentName", path, QStringLiteral("Report"));
+        l.outline = boolean(json, "outline", path, true);
+        if (json.contains(QLatin1String("documentInfo"))) {
+            const QString iPath = path + QStringLiteral(".documentInfo");
+            const QJsonObject info = object(json.value(QLatin1String("documentInfo")), iPath);
+            checkKeys(info, iPath, {"title", "subject", "author", "keywords"});
+            l.info.title = references(string(info, "title", iPath), iPath + QStringLiteral(".title"));
+            l.info.subject = references(string(info, "subject", iPath), iPath + QStringLiteral(".subject"));
+            l.info.author = references(string(info, "author", iPath), iPath + QStringLiteral(".author"));
+            l.info.keywords = references(string(info, "keywords", iPath), iPath + QStringLiteral(".keywords"));
+        }
 
         if (json.contains(QLatin1String("page"))) {
             const QString pagePath = path + QStringLiteral(".page");
@@ -404,6 +417,9 @@ public:
         for (const auto& [resetPath, groupName] : m_resets)
             if (l.groupIndex(groupName) < 0)
                 fail(resetPath, QStringLiteral("no group is named \"%1\"").arg(groupName));
+        for (const auto& [referencePath, itemName] : m_references)
+            if (!m_names.contains(itemName.toLower()))
+                fail(referencePath, QStringLiteral("no item is named \"%1\"").arg(itemName));
 
         const double printableWidth = l.page.paperWidth() - l.page.marginLeft - l.page.marginRight;
         const double printableHeight = l.page.paperHeight() - l.page.marginTop - l.page.marginBottom;
@@ -415,9 +431,21 @@ public:
     }
 
 private:
+    // A text naming items in braces: the names are checked once every item is read.
+    QString references(const QString& text, const QString& path)
+    {
+        forEachItemReference(
+            text, [](QStringView) {},
+            [&](QStringView name) {
+                m_references.push_back({path, name.toString()});
+            });
+        return text;
+    }
+
     QString m_origin;
     QSet<QString> m_names;
     std::vector<std::pair<QString, QString>> m_resets;
+    std::vector<std::pair<QString, QString>> m_references;
 };
 
 } // namespace

@@ -26,6 +26,8 @@ public:
     // The same for a page written out before the run ends: a mark, in drawing order, where
     // the run's deferred part `part` is drawn once the run is done.
     void addDeferred(int part);
+    // An entry of the document's outline of depth `level` pointing at `at` (mm).
+    void addOutlineEntry(const QPointF& at, int level, QStringView title);
 
     std::shared_ptr<const Page> finish();
     // The page being built, for filling its placeholders in after finish().

@@ -89,6 +89,11 @@ void paint(QPainter& painter, const Page& page, const QRectF& visibleMm)
             if (sink)
                 sink->drawDeferred(int(item.text));
             break;
+        case DisplayItem::OutlineEntry:
+            if (sink)
+                sink->addOutlineEntry(toDevice.map(QPointF(item.x * kUnits, item.y * kUnits)), item.font,
+                                      page.textOf(item));
+            break;
         case DisplayItem::Text: {
             const float lineHeight = float(fonts.lineHeight(item.font));
             if (item.length == 0 || item.y > visibleBottom || item.y + lineHeight < visibleTop)

@@ -135,6 +135,20 @@ void PageBuilder::addDeferred(int part)
     m_items.push_back(item);
 }
 
+void PageBuilder::addOutlineEntry(const QPointF& at, int level, QStringView title)
+{
+    title = title.left(std::numeric_limits<quint16>::max());
+    DisplayItem item;
+    item.kind = DisplayItem::OutlineEntry;
+    item.x = float(at.x());
+    item.y = float(at.y());
+    item.text = quint32(m_text.size());
+    item.length = quint16(title.size());
+    item.font = quint16(level);
+    m_text.append(title);
+    m_items.push_back(item);
+}
+
 size_t PageBuilder::addRectPlaceholder(quint16 color)
 {
     DisplayItem item;

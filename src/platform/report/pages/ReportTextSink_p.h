@@ -26,6 +26,8 @@ public:
     // Where a page holds the mark of a deferred part (DisplayItem::Deferred): only engines
     // that write pages before the run ends get such pages.
     virtual void drawDeferred(int part) = 0;
+    // An entry of the document's outline (DisplayItem::OutlineEntry): `at` in device units.
+    virtual void addOutlineEntry(const QPointF& at, int level, QStringView title) = 0;
 };
 
 } // namespace talix::report

@@ -5,6 +5,7 @@
 #include "output/pdf/PdfFile_p.h"
 #include "output/pdf/PdfFonts_p.h"
 #include "output/pdf/PdfImages_p.h"
+#include "output/pdf/PdfMetadata_p.h"
 #include "output/pdf/PdfSyntax_p.h"
 #include "pages/ReportTextSink_p.h"
 
@@ -42,8 +43,7 @@ public:
     {
     }
 
-    QString title;
-    QString creator;
+    PdfMetadata metadata;
     bool failed() const { return m_file.failed(); }
 
     bool begin(QPaintDevice*) override
@@ -62,7 +62,7 @@ public:
         while (!m_pending.empty())
             writePending();
         m_fonts.writeAll(m_file);
-        m_file.writeTrailer(m_pagesObject, m_pages, title, creator);
+        m_file.writeTrailer(m_pagesObject, m_pages, metadata, m_outline);
         m_file.flush();
         setActive(false);
         return !m_file.failed();
@@ -87,6 +87,12 @@ public:
         if (std::find(m_pageImages.begin(), m_pageImages.end(), std::make_pair(name, object)) == m_pageImages.end())
             m_pageImages.push_back({name, object});
         m_content += '/' + name + " Do\n";
+    }
+
+    void addOutlineEntry(const QPointF& at, int level, QStringView title) override
+    {
+        if (m_pageOpen && m_part < 0)
+            m_outline.push_back({int(m_pages.size()), at.x(), m_size.height() - at.y(), level, title.toString()});
     }
 
     // What is painted from here to endPart() is the part's content, in the coordinates of
@@ -607,6 +613,7 @@ private:
     std::deque<Pending> m_pending; // pages whose contents are being compressed
     int m_pagesObject = 0;
     std::vector<int> m_pages;
+    std::vector<PdfOutlineEntry> m_outline;
 
     QByteArray m_content;
     bool m_pageOpen = false;
@@ -646,13 +653,9 @@ PdfDevice::PdfDevice(QIODevice* out, QSizeF pageSizePoints)
 
 PdfDevice::~PdfDevice() = default;
 
-void PdfDevice::setTitle(const QString& title)
+void PdfDevice::setMetadata(const PdfMetadata& metadata)
 {
-    m_engine->title = title;
-}
-void PdfDevice::setCreator(const QString& creator)
-{
-    m_engine->creator = creator;
+    m_engine->metadata = metadata;
 }
 void PdfDevice::newPage()
 {

@@ -10,6 +10,7 @@ class QIODevice;
 namespace talix::report {
 
 class PdfEngine;
+struct PdfMetadata;
 
 // A paint device that writes a PDF file as it is painted, page by page, with its
 // TrueType fonts embedded as subsets. Device units are PDF points (72 per inch), y down.
@@ -24,8 +25,8 @@ public:
     PdfDevice(QIODevice* out, QSizeF pageSizePoints);
     ~PdfDevice() override;
 
-    void setTitle(const QString& title);
-    void setCreator(const QString& creator);
+    // The document information; before the painter ends.
+    void setMetadata(const PdfMetadata& metadata);
     // Ends the current page and starts the next; call between pages while painting.
     void newPage();
     // Deferred parts (see DisplayItem::Deferred), after the last page: what is painted

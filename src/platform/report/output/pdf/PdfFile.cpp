@@ -1,8 +1,8 @@
 #include "output/pdf/PdfFile_p.h"
 
+#include "output/pdf/PdfMetadata_p.h"
 #include "output/pdf/PdfSyntax_p.h"
 
-#include <QDateTime>
 #include <QIODevice>
 
 namespace talix::report {
@@ -80,8 +80,8 @@ QByteArray PdfFile::ref(int number)
     return out;
 }
 
-void PdfFile::writeTrailer(int pagesObject, const std::vector<int>& pageObjects, const QString& title,
-                           const QString& creator)
+void PdfFile::writeTrailer(int pagesObject, const std::vector<int>& pageObjects, const PdfMetadata& metadata,
+                           const std::vector<PdfOutlineEntry>& outline)
 {
     QByteArray kids;
     for (int page : pageObjects)
@@ -90,12 +90,17 @@ void PdfFile::writeTrailer(int pagesObject, const std::vector<int>& pageObjects,
     appendInt(pages, qint64(pageObjects.size()));
     pages += " >>";
     writeObject(pagesObject, pages);
+    const int outlineRoot = writeOutline(*this, outline, pageObjects);
+    // Uncompressed, so that programs that know nothing of PDF find it too.
+    const int xmp = allocate();
+    writeStream(xmp, "/Type /Metadata /Subtype /XML", xmpPacket(metadata));
     const int catalog = allocate();
-    writeObject(catalog, "<< /Type /Catalog /Pages " + ref(pagesObject) + " >>");
+    QByteArray catalogBody = "<< /Type /Catalog /Pages " + ref(pagesObject) + " /Metadata " + ref(xmp);
+    if (outlineRoot)
+        catalogBody += " /Outlines " + ref(outlineRoot) + " /PageMode /UseOutlines";
+    writeObject(catalog, catalogBody + " >>");
     const int info = allocate();
-    const QByteArray date = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
-    writeObject(info, "<< /Title " + textString(title) + " /Creator " + textString(creator) + " /Producer "
-                          + textString(QStringLiteral("Talix report engine")) + " /CreationDate (D:" + date + "Z) >>");
+    writeObject(info, infoDictionary(metadata));
     const qint64 xref = m_written + m_out.size();
     QByteArray table = "xref\n0 ";
     appendInt(table, qint64(m_objects.size()));

@@ -8,6 +8,9 @@ class QIODevice;
 
 namespace talix::report {
 
+struct PdfMetadata;
+struct PdfOutlineEntry;
+
 // The objects of a PDF file as they are written: object numbers handed out first and
 // written in any order, the cross-reference table and trailer at the end. Output is
 // buffered and written in large pieces.
@@ -20,8 +23,10 @@ public:
     void writeObject(int number, const QByteArray& body);
     void writeStream(int number, const QByteArray& dictionary, const QByteArray& data);
     static QByteArray ref(int number); // "12 0 R"
-    // The page tree under `pagesObject`, catalog, information and cross-reference table.
-    void writeTrailer(int pagesObject, const std::vector<int>& pages, const QString& title, const QString& creator);
+    // The page tree under `pagesObject`, the outline, the catalog, the document information
+    // and metadata, and the cross-reference table.
+    void writeTrailer(int pagesObject, const std::vector<int>& pages, const PdfMetadata& metadata,
+                      const std::vector<PdfOutlineEntry>& outline);
     void flush();
     bool failed() const { return m_failed; }
 

@@ -5,9 +5,11 @@
 #include "ReportError.h"
 #include "output/PaperLayout_p.h"
 #include "output/pdf/PdfDevice_p.h"
+#include "output/pdf/PdfMetadata_p.h"
 #include "output/pdf/PdfPages_p.h"
 #include "pages/RenderedPages_p.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -15,6 +17,29 @@
 #include <QSaveFile>
 
 namespace talix::report {
+
+namespace {
+
+QString chosen(const QString& option, const QString& own)
+{
+    return option.isEmpty() ? own : option;
+}
+
+PdfMetadata metadataFor(const PdfPages& source, const PdfOptions& options)
+{
+    PdfMetadata m;
+    m.title = chosen(options.info.title, chosen(source.info.title, source.documentName));
+    m.subject = chosen(options.info.subject, source.info.subject);
+    m.author = chosen(options.info.author, source.info.author);
+    m.keywords = chosen(options.info.keywords, source.info.keywords);
+    const QString version = chosen(QCoreApplication::applicationVersion(), QStringLiteral(TALIX_VERSION));
+    m.creator = chosen(options.creator, QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(), version));
+    m.producer = QStringLiteral("Talix report engine " TALIX_VERSION);
+    m.created = QDateTime::currentDateTime();
+    return m;
+}
+
+} // namespace
 
 bool writePdfPages(const PdfPages& source, const QString& fileName, const PdfOptions& options)
 {
@@ -31,8 +56,7 @@ bool writePdfPages(const PdfPages& source, const QString& fileName, const PdfOpt
 
     const QSizeF paper = pageLayoutFor(source.pageSizeMm).fullRect(QPageLayout::Point).size();
     PdfDevice pdf(&file, paper);
-    pdf.setTitle(options.title.isEmpty() ? source.documentName : options.title);
-    pdf.setCreator(options.creator);
+    pdf.setMetadata(metadataFor(source, options));
 
     QPainter painter;
     if (!painter.begin(&pdf))
@@ -67,7 +91,12 @@ bool writePdf(RenderedReport& report, const QString& fileName, const PdfOptions&
 {
     report.complete();
     RenderedPages pages(report, 0, report.pageCount() - 1);
-    return writePdfPages({pages, report.pageSizeMm(), report.documentName(), [&] { return report.pageCount(); }, {}},
+    return writePdfPages({pages,
+                          report.pageSizeMm(),
+                          report.documentName(),
+                          report.documentInfo(),
+                          [&] { return report.pageCount(); },
+                          {}},
                          fileName, options);
 }
 

@@ -17,6 +17,7 @@ struct PdfPages {
     PageSequence& pages;
     QSizeF pageSizeMm;
     QString documentName;
+    DocumentInfo info; // made from the first row
     // For progress: the page count, or 0 while it is not known (pages written as they are
     // laid out learn it with their last page).
     std::function<int()> pageCount;
