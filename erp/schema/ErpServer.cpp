@@ -130,22 +130,15 @@ QStringList buildStatements(const ServerRoles& r, const DeploymentSettings& s, c
     return sql;
 }
 
-// What the ERP's logins need of a session for the report, set on the server for their roles
-// in this database (measured at 100,000 lines on PostgreSQL 15):
-// - the sort of the report's rows fits in memory: 45 MB of quicksort instead of a 38 MB
-//   external merge on disk at the default work_mem (4 MB);
-// - no JIT compiler: the report query's cost estimate (its correlated sum runs once per row)
-//   passes jit_above_cost, and compiling it took 84 ms of a 1.4 s run that it did not shorten
-//   (1.29 s without).
+// The sort of a large report's rows in memory for the ERP's logins, in this database only: at
+// 100,000 lines it takes 45 MB of quicksort, where the default work_mem (4 MB) spilled 38 MB to
+// disk. (JIT is off for the whole database, above.)
 QStringList sessionSettingStatements(const ServerRoles& r, const QString& database)
 {
     QStringList sql;
-    for (const QString& login : {r.mainUser, r.limitedUser}) {
+    for (const QString& login : {r.mainUser, r.limitedUser})
         sql << QStringLiteral("ALTER ROLE %1 IN DATABASE %2 SET work_mem = '64MB'")
-                   .arg(quotedName(login), quotedName(database))
-            << QStringLiteral("ALTER ROLE %1 IN DATABASE %2 SET jit = off")
                    .arg(quotedName(login), quotedName(database));
-    }
     return sql;
 }
 

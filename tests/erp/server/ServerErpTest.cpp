@@ -53,15 +53,17 @@ TEST_F(ServerErpTest, TheUsersSessionsAreSetUpForTheReport)
         EXPECT_EQ(session->text("SELECT current_setting('work_mem')"), "64MB") << limited;
         EXPECT_EQ(session->text("SELECT current_setting('jit')"), "off") << limited;
     }
-    // Only in the ERP's database: the role's settings elsewhere stay the server's.
+    // Only in the ERP's database: the roles' settings elsewhere stay the server's.
     auto admin = erp().adminSession();
+    const QString logins = "('" + erp().deployment().userName + "', '" + erp().deployment().limitedUserName + "')";
     EXPECT_EQ(admin->text("SELECT count(*) FROM pg_db_role_setting s JOIN pg_database d ON d.oid = s.setdatabase "
-                          "WHERE d.datname = '"
-                          + erp().database() + "'"),
+                          "JOIN pg_roles r ON r.oid = s.setrole WHERE 'work_mem=64MB' = ANY (s.setconfig) "
+                          "AND d.datname = '"
+                          + erp().database() + "' AND r.rolname IN " + logins),
               "2");
-    EXPECT_EQ(admin->text("SELECT count(*) FROM pg_db_role_setting WHERE setdatabase = 0 AND setrole IN "
-                          "(SELECT oid FROM pg_roles WHERE rolname LIKE '"
-                          + erp().database() + "\\_%')"),
+    EXPECT_EQ(admin->text("SELECT count(*) FROM pg_db_role_setting s JOIN pg_roles r ON r.oid = s.setrole "
+                          "WHERE s.setdatabase = 0 AND r.rolname IN "
+                          + logins),
               "0");
 }
 

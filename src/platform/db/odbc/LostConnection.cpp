@@ -26,8 +26,10 @@ bool connectionLost(const Handle& handle)
     // The driver's own view, kept without a round trip: true once it saw the socket fail.
     SQLUINTEGER dead = SQL_CD_FALSE;
     if (handle.connected && SQL_SUCCEEDED(SQLGetConnectAttrW(handle.dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))
-        && dead == SQL_CD_TRUE)
+        && dead == SQL_CD_TRUE) {
         handle.lost = true;
+        handle.lostReason = QStringLiteral("SQLSTATE 08S01: the ODBC driver reports the connection dead");
+    }
     return handle.lost;
 }
 
@@ -36,12 +38,15 @@ QString failureText(const Handle& handle, const Diagnostic& diagnostic)
     if (!isConnectionLost(diagnostic.sqlState) && !connectionLost(handle))
         return diagnostic.text;
     handle.lost = true;
+    if (handle.lostReason.isEmpty() || isConnectionLost(diagnostic.sqlState))
+        handle.lostReason = diagnostic.text;
     return lostSentence() + u'\n' + diagnostic.text;
 }
 
-void throwConnectionLost()
+void throwConnectionLost(const Handle& handle)
 {
-    throw DatabaseError(QString(), lostSentence());
+    // The words of the failure that showed it, so that each later action says the same.
+    throw DatabaseError(QString(), lostSentence() + u'\n' + handle.lostReason);
 }
 
 } // namespace talix::db::odbc

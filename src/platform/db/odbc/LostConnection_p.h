@@ -13,6 +13,6 @@ bool connectionLost(const Handle& handle);
 // the failure shows it (and then marks the handle lost).
 QString failureText(const Handle& handle, const Diagnostic& diagnostic);
 // The error of a statement prepared on a connection that is gone; nothing is sent.
-[[noreturn]] void throwConnectionLost();
+[[noreturn]] void throwConnectionLost(const Handle& handle);
 
 } // namespace talix::db::odbc

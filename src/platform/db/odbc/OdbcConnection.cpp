@@ -73,7 +73,7 @@ public:
     std::unique_ptr<Statement> prepare(const QString& sql) override
     {
         if (connectionLost(*m_handle))
-            throwConnectionLost();
+            throwConnectionLost(*m_handle);
         // A role's password travels in SET ROLE ... IDENTIFIED BY: such a text is never shown.
         const bool secret = sql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive);
         if (!m_handle->rules->translated) {
