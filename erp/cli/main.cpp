@@ -7,10 +7,15 @@
 //   talix-erp demo DIR [--lines N --invoices M]   the demo data (creates the database when DIR has none;
 //                                                 on a server, as create --odbc, as its superuser)
 //   talix-erp sql DIR                             Oracle statements from standard input, "/" lines between them
+//   talix-erp user lock|unlock DIR USER           a person can (no longer) log on
+//   talix-erp user password DIR USER              a new password, read from standard input
+//   talix-erp role-password DIR                   a new random password for the role TALIX_USER
+//                                                 (on a server: as its superuser, TALIX_ADMIN_*)
 #include "DemoData.h"
 #include "ErpDatabase.h"
 #include "ErpError.h"
 #include "ErpServer.h"
+#include "ErpUsers.h"
 #include "SqlConsole.h"
 
 #include <QCommandLineParser>
@@ -53,6 +58,58 @@ int positiveOption(QCommandLineParser& parser, const QString& name, int fallback
     return value;
 }
 
+// A password from standard input: its first line, without the line end (never an argument,
+// which every user of the machine can read).
+QString passwordFromInput()
+{
+    QTextStream in(stdin);
+    QString line = in.readLine();
+    while (line.endsWith(u'\r'))
+        line.chop(1);
+    return line;
+}
+
+// user lock|unlock|password DIR USER, role-password DIR
+int runAccountCommand(QCommandLineParser& parser, const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    const bool user = args[0] == u"user";
+    if (parser.isSet(QStringLiteral("odbc")) || parser.isSet(QStringLiteral("lines"))
+        || parser.isSet(QStringLiteral("invoices")))
+        return usage(parser, QStringLiteral("%1 takes no options").arg(args[0]));
+    if (user ? args.size() != 4 : args.size() != 2)
+        return usage(parser, user ? QStringLiteral("expected: user lock|unlock|password DIR USER")
+                                  : QStringLiteral("expected: role-password DIR"));
+    const QString dir = user ? args[2] : args[1];
+    try {
+        if (!QFileInfo::exists(talix::erp::deploymentFile(dir)))
+            throw talix::erp::ErpError(
+                QStringLiteral("No ERP database in %1 (its deployment.ini is missing)").arg(dir));
+        const talix::erp::DeploymentSettings settings = talix::erp::readFolderSettings(dir);
+        const talix::erp::ServerAdmin admin = serverAdmin(settings.odbcConnectionString);
+        if (!user) {
+            talix::erp::renewRolePassword(dir, admin);
+            out << "The role TALIX_USER has a new password; it is in " << talix::erp::deploymentFile(dir) << "\n";
+            return 0;
+        }
+        const QString& action = args[1];
+        const QString& name = args[3];
+        if (action == u"lock" || action == u"unlock") {
+            talix::erp::setUserLocked(dir, admin, name, action == u"lock");
+            out << "User " << name.toUpper() << (action == u"lock" ? " locked" : " unlocked") << "\n";
+            return 0;
+        }
+        if (action == u"password") {
+            talix::erp::setUserPassword(dir, admin, name, passwordFromInput());
+            out << "User " << name.toUpper() << " has a new password\n";
+            return 0;
+        }
+        return usage(parser, QStringLiteral("unknown user command \"%1\" (lock, unlock, password)").arg(action));
+    } catch (const talix::erp::ErpError& e) {
+        err << "talix-erp: " << e.text() << "\n";
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -77,12 +134,14 @@ int main(int argc, char* argv[])
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (!args.isEmpty() && (args[0] == u"user" || args[0] == u"role-password"))
+        return runAccountCommand(parser, args, out, err);
     if (args.size() != 2)
         return usage(parser, QStringLiteral("expected a command and a folder"));
     const QString& command = args[0];
     const QString& dir = args[1];
-    QTextStream out(stdout);
-    QTextStream err(stderr);
 
     try {
         if (command == u"create") {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ErpServer.h"
+
+#include <QString>
+
+namespace talix::erp {
+
+// A person's account kept in step on both sides: the ERP's tables (USUARIO) and, on a database
+// server, the person's login role. On SQLite the ERP's tables are all there is (salted hashes).
+// `admin` is the server's superuser (unused on SQLite). Each change is one transaction on the
+// server; the deployment's settings file follows when it holds the changed password. Throws
+// ErpError naming the user, never a password.
+
+// Locked: the person can no longer log on (Oracle's ORA-28000 on SQLite, the login role without
+// LOGIN on the server); sessions already open stay, as on Oracle.
+void setUserLocked(const QString& erpFolder, const ServerAdmin& admin, const QString& user, bool locked);
+// A new password for a person (the deployment's own users: written into deployment.ini too).
+void setUserPassword(const QString& erpFolder, const ServerAdmin& admin, const QString& user,
+                     const QString& password);
+// A new random password for the role TALIX_USER, kept in deployment.ini (the only place it lives).
+void renewRolePassword(const QString& erpFolder, const ServerAdmin& admin);
+
+} // namespace talix::erp
