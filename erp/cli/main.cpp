@@ -9,8 +9,14 @@
 //   talix-erp sql DIR                             Oracle statements from standard input, "/" lines between them
 //   talix-erp user lock|unlock DIR USER           a person can (no longer) log on
 //   talix-erp user password DIR USER              a new password, read from standard input
+//   talix-erp user add DIR USER "NAME" COMPANIES  a new person (password from standard input;
+//                                                 companies as 1,2,5, the first the default)
+//   talix-erp user companies DIR USER COMPANIES   the companies a person may see from now on
+//   talix-erp user remove DIR USER                removes a person (not the deployment's own)
 //   talix-erp role-password DIR                   a new random password for the role TALIX_USER
-//                                                 (on a server: as its superuser, TALIX_ADMIN_*)
+//   talix-erp drop DIR                            removes the ERP from its server, after the
+//                                                 database's name is typed on standard input
+//   (on a server, the account commands and drop run as its superuser: TALIX_ADMIN_*)
 #include "DemoData.h"
 #include "ErpDatabase.h"
 #include "ErpError.h"
@@ -69,16 +75,33 @@ QString passwordFromInput()
     return line;
 }
 
-// user lock|unlock|password DIR USER, role-password DIR
+// "1,2,5" -> 1, 2, 5; empty when the text is not such a list.
+QList<int> companyList(const QString& text)
+{
+    QList<int> companies;
+    for (const QString& part : text.split(u',')) {
+        bool ok = false;
+        const int company = part.trimmed().toInt(&ok);
+        if (!ok || company <= 0 || companies.contains(company))
+            return {};
+        companies.append(company);
+    }
+    return companies;
+}
+
+// user lock|unlock|password|add|companies|remove DIR USER ..., role-password DIR, drop DIR
 int runAccountCommand(QCommandLineParser& parser, const QStringList& args, QTextStream& out, QTextStream& err)
 {
     const bool user = args[0] == u"user";
     if (parser.isSet(QStringLiteral("odbc")) || parser.isSet(QStringLiteral("lines"))
         || parser.isSet(QStringLiteral("invoices")))
         return usage(parser, QStringLiteral("%1 takes no options").arg(args[0]));
-    if (user ? args.size() != 4 : args.size() != 2)
-        return usage(parser, user ? QStringLiteral("expected: user lock|unlock|password DIR USER")
-                                  : QStringLiteral("expected: role-password DIR"));
+    const QString action = user ? args.value(1) : QString();
+    const qsizetype wanted = !user ? 2 : action == u"add" ? 6 : action == u"companies" ? 5 : 4;
+    if (args.size() != wanted)
+        return usage(parser, !user ? QStringLiteral("expected: %1 DIR").arg(args[0])
+                                   : QStringLiteral("expected: user lock|unlock|password|remove DIR USER, "
+                                                    "user companies DIR USER 1,2 or user add DIR USER \"NAME\" 1,2"));
     const QString dir = user ? args[2] : args[1];
     try {
         if (!QFileInfo::exists(talix::erp::deploymentFile(dir)))
@@ -86,12 +109,23 @@ int runAccountCommand(QCommandLineParser& parser, const QStringList& args, QText
                 QStringLiteral("No ERP database in %1 (its deployment.ini is missing)").arg(dir));
         const talix::erp::DeploymentSettings settings = talix::erp::readFolderSettings(dir);
         const talix::erp::ServerAdmin admin = serverAdmin(settings.odbcConnectionString);
-        if (!user) {
+        if (args[0] == u"role-password") {
             talix::erp::renewRolePassword(dir, admin);
             out << "The role TALIX_USER has a new password; it is in " << talix::erp::deploymentFile(dir) << "\n";
             return 0;
         }
-        const QString& action = args[1];
+        if (args[0] == u"drop") {
+            const QString database = talix::erp::serverDatabaseName(dir, admin);
+            err << "This removes the database " << database << " and its roles from the server, for good. Type "
+                << database << " to go on: " << Qt::flush;
+            if (passwordFromInput().trimmed() != database) {
+                err << "\ntalix-erp: not confirmed; nothing was removed\n";
+                return 1;
+            }
+            talix::erp::dropErpFromServer(dir, admin);
+            out << "Removed the database " << database << " and its roles from the server\n";
+            return 0;
+        }
         const QString& name = args[3];
         if (action == u"lock" || action == u"unlock") {
             talix::erp::setUserLocked(dir, admin, name, action == u"lock");
@@ -103,7 +137,26 @@ int runAccountCommand(QCommandLineParser& parser, const QStringList& args, QText
             out << "User " << name.toUpper() << " has a new password\n";
             return 0;
         }
-        return usage(parser, QStringLiteral("unknown user command \"%1\" (lock, unlock, password)").arg(action));
+        if (action == u"remove") {
+            talix::erp::removeUser(dir, admin, name);
+            out << "User " << name.toUpper() << " removed\n";
+            return 0;
+        }
+        if (action == u"add" || action == u"companies") {
+            const QList<int> companies = companyList(args.back());
+            if (companies.isEmpty())
+                return usage(parser, QStringLiteral("companies are codes such as 1,2,5, not \"%1\"").arg(args.back()));
+            if (action == u"add")
+                talix::erp::addUser(dir, admin, name, args[4], passwordFromInput(), companies);
+            else
+                talix::erp::setUserCompanies(dir, admin, name, companies);
+            out << "User " << name.toUpper() << (action == u"add" ? " added" : " sees companies ")
+                << (action == u"add" ? QString() : args.back()) << "\n";
+            return 0;
+        }
+        return usage(parser, QStringLiteral("unknown user command \"%1\" (add, lock, unlock, password, companies, "
+                                            "remove)")
+                                 .arg(action));
     } catch (const talix::erp::ErpError& e) {
         err << "talix-erp: " << e.text() << "\n";
         return 1;
@@ -136,7 +189,7 @@ int main(int argc, char* argv[])
     const QStringList args = parser.positionalArguments();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (!args.isEmpty() && (args[0] == u"user" || args[0] == u"role-password"))
+    if (!args.isEmpty() && (args[0] == u"user" || args[0] == u"role-password" || args[0] == u"drop"))
         return runAccountCommand(parser, args, out, err);
     if (args.size() != 2)
         return usage(parser, QStringLiteral("expected a command and a folder"));

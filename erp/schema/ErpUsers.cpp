@@ -3,6 +3,7 @@
 #include "Deployment.h"
 #include "ErpDatabase.h"
 #include "ErpError.h"
+#include "ErpServer.h"
 #include "PasswordHash.h"
 #include "ScramVerifier.h"
 #include "ServerScript.h"
@@ -10,6 +11,8 @@
 #include "SqliteFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -105,7 +108,8 @@ void inSqliteTransaction(SqliteFile& talix, const QString& iniFile, const Deploy
 bool withPassword(DeploymentSettings& s, const QString& erpUser, const QString& login, const QString& password)
 {
     bool changed = false;
-    for (auto [name, secret] : {std::pair{&s.userName, &s.password}, std::pair{&s.limitedUserName, &s.limitedPassword}}) {
+    for (auto [name, secret] :
+         {std::pair{&s.userName, &s.password}, std::pair{&s.limitedUserName, &s.limitedPassword}}) {
         if (name->compare(erpUser, Qt::CaseInsensitive) == 0 || (!login.isEmpty() && *name == login)) {
             *secret = password;
             changed = true;
@@ -170,6 +174,181 @@ void setUserPassword(const QString& erpFolder, const ServerAdmin& admin, const Q
         server->exec(
             QStringLiteral("ALTER ROLE %1\nPASSWORD %2").arg(quotedName(login), quotedText(scramVerifier(password))));
     });
+}
+
+namespace {
+
+QList<int> checkedCompanies(const QList<int>& companies)
+{
+    if (companies.isEmpty())
+        throw ErpError(QStringLiteral("A user needs at least one company"));
+    return companies;
+}
+
+void refuseDeploymentUser(const DeploymentSettings& s, const QString& user, const QString& login)
+{
+    for (const QString& own : {s.userName, s.limitedUserName})
+        if (own.compare(user, Qt::CaseInsensitive) == 0 || (!login.isEmpty() && own == login))
+            throw ErpError(QStringLiteral("%1 is a user of this deployment's settings file; every program logs on as "
+                                          "it, so it is not removed")
+                               .arg(user));
+}
+
+// The statements that give a user their companies, as text with literals (the server path) or
+// run on SQLite.
+QStringList companyStatements(const QString& table, const QString& user, const QList<int>& companies)
+{
+    QStringList sql{QStringLiteral("DELETE FROM %1usuario_empresa WHERE usuario = %2").arg(table, quotedText(user))};
+    for (const int company : companies)
+        sql << QStringLiteral("INSERT INTO %1usuario_empresa (usuario, codigo_empresa) VALUES (%2, %3)")
+                   .arg(table, quotedText(user))
+                   .arg(company);
+    sql << QStringLiteral("UPDATE %1usuario SET empresa_padrao = %2 WHERE usuario = %3")
+               .arg(table)
+               .arg(companies.front())
+               .arg(quotedText(user));
+    return sql;
+}
+
+} // namespace
+
+void addUser(const QString& erpFolder, const ServerAdmin& admin, const QString& userName, const QString& fullName,
+             const QString& password, const QList<int>& companies)
+{
+    const QString user = erpName(userName);
+    static const QRegularExpression plainName(QStringLiteral("^[A-Z][A-Z0-9_]{0,29}$"));
+    if (!plainName.match(user).hasMatch())
+        throw ErpError(
+            QStringLiteral("'%1' is no user name: a letter, then letters, digits or _ (30 at most)").arg(userName));
+    if (password.isEmpty())
+        throw ErpError(QStringLiteral("An empty password is no password"));
+    checkedCompanies(companies);
+    const QString name = fullName.isEmpty() ? user : fullName;
+    const QString role = QString::fromLatin1(kApplicationRole);
+    const DeploymentSettings s = readFolderSettings(erpFolder);
+    if (!s.onServer()) {
+        SqliteFile talix(talixFile(s.serverName));
+        talix.begin();
+        try {
+            SqliteFile::Statement insert(
+                talix, QStringLiteral("INSERT INTO USUARIO (USUARIO, NOME, SENHA_HASH, ATIVO, EMPRESA_PADRAO) "
+                                      "VALUES (?1, ?2, ?3, 1, ?4)"));
+            insert.bind(1, user).bind(2, name).bind(3, hashPassword(password)).bind(4, companies.front());
+            insert.run();
+            SqliteFile::Statement grant(talix,
+                                        QStringLiteral("INSERT INTO USUARIO_PAPEL (USUARIO, PAPEL) VALUES (?1, ?2)"));
+            grant.bind(1, user).bind(2, role);
+            grant.run();
+            for (const QString& sql : companyStatements(QString(), user, companies))
+                talix.exec(sql);
+            talix.commit();
+        } catch (const ErpError& e) {
+            talix.exec(QStringLiteral("ROLLBACK"));
+            if (e.text().contains(QLatin1String("UNIQUE")))
+                throw ErpError(QStringLiteral("The ERP already has a user %1").arg(user));
+            throw;
+        }
+        return;
+    }
+    auto server = adminSession(s, admin);
+    const QString database = server->text(QStringLiteral("SELECT current_database()"));
+    const QString prefix = serverRolePrefix(database);
+    const QString login = prefix + user.toLower();
+    if (!server->text(QStringLiteral("SELECT usuario FROM talix.usuario WHERE usuario = %1").arg(quotedText(user)))
+             .isEmpty())
+        throw ErpError(QStringLiteral("The ERP already has a user %1").arg(user));
+    if (!server->text(QStringLiteral("SELECT rolname FROM pg_roles WHERE rolname = %1").arg(quotedText(login)))
+             .isEmpty())
+        throw ErpError(QStringLiteral("The server already has a role %1").arg(login));
+    onServer(*server, deploymentFile(erpFolder), nullptr, s, [&] {
+        server->exec(QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE %2\nPASSWORD %3")
+                         .arg(quotedName(login), quotedName(prefix + QStringLiteral("sessao")),
+                              quotedText(scramVerifier(password))));
+        server->exec(QStringLiteral("ALTER ROLE %1 IN DATABASE %2 SET work_mem = '64MB'")
+                         .arg(quotedName(login), quotedName(database)));
+        server->exec(QStringLiteral("INSERT INTO talix.usuario (usuario, nome, senha_hash, ativo, empresa_padrao) "
+                                    "VALUES (%1, %2, 'pg_authid', 1, %3)")
+                         .arg(quotedText(user), quotedText(name))
+                         .arg(companies.front()));
+        server->exec(QStringLiteral("INSERT INTO talix.usuario_login (usuario, login) VALUES (%1, %2)")
+                         .arg(quotedText(user), quotedText(login)));
+        server->exec(QStringLiteral("INSERT INTO talix.usuario_papel (usuario, papel) VALUES (%1, %2)")
+                         .arg(quotedText(user), quotedText(role)));
+        for (const QString& sql : companyStatements(QStringLiteral("talix."), user, companies))
+            server->exec(sql);
+    });
+}
+
+void setUserCompanies(const QString& erpFolder, const ServerAdmin& admin, const QString& userName,
+                      const QList<int>& companies)
+{
+    const QString user = erpName(userName);
+    checkedCompanies(companies);
+    const DeploymentSettings s = readFolderSettings(erpFolder);
+    if (!s.onServer()) {
+        SqliteFile talix(talixFile(s.serverName));
+        requireSqliteUser(talix, user);
+        inSqliteTransaction(talix, QString(), nullptr, s, [&] {
+            for (const QString& sql : companyStatements(QString(), user, companies))
+                talix.exec(sql);
+        });
+        return;
+    }
+    auto server = adminSession(s, admin);
+    loginOf(*server, user);
+    onServer(*server, deploymentFile(erpFolder), nullptr, s, [&] {
+        for (const QString& sql : companyStatements(QStringLiteral("talix."), user, companies))
+            server->exec(sql);
+    });
+}
+
+void removeUser(const QString& erpFolder, const ServerAdmin& admin, const QString& userName)
+{
+    const QString user = erpName(userName);
+    const DeploymentSettings s = readFolderSettings(erpFolder);
+    if (!s.onServer()) {
+        refuseDeploymentUser(s, user, QString());
+        SqliteFile talix(talixFile(s.serverName));
+        requireSqliteUser(talix, user);
+        inSqliteTransaction(talix, QString(), nullptr, s, [&] {
+            for (const char* table : {"USUARIO_EMPRESA", "USUARIO_PAPEL", "USUARIO"})
+                talix.exec(
+                    QStringLiteral("DELETE FROM %1 WHERE USUARIO = %2").arg(QLatin1String(table), quotedText(user)));
+        });
+        return;
+    }
+    auto server = adminSession(s, admin);
+    const QString login = loginOf(*server, user);
+    refuseDeploymentUser(s, user, login);
+    onServer(*server, deploymentFile(erpFolder), nullptr, s, [&] {
+        for (const char* table : {"usuario_empresa", "usuario_papel", "usuario_login", "usuario"})
+            server->exec(
+                QStringLiteral("DELETE FROM talix.%1 WHERE usuario = %2").arg(QLatin1String(table), quotedText(user)));
+        // Its settings in this database go with it; open sessions end when they log off.
+        server->exec(QStringLiteral("DROP ROLE %1").arg(quotedName(login)));
+    });
+}
+
+QString serverDatabaseName(const QString& erpFolder, const ServerAdmin& admin)
+{
+    const DeploymentSettings s = readFolderSettings(erpFolder);
+    if (!s.onServer())
+        throw ErpError(
+            QStringLiteral("%1 holds an embedded ERP: it is its folder, which you remove yourself").arg(erpFolder));
+    return adminSession(s, admin)->text(QStringLiteral("SELECT current_database()"));
+}
+
+void dropErpFromServer(const QString& erpFolder, const ServerAdmin& admin)
+{
+    const QString database = serverDatabaseName(erpFolder, admin);
+    // A database cannot be dropped from a session on it: the server's maintenance database.
+    ServerAdmin maintenance = admin;
+    maintenance.odbcConnectionString = readFolderSettings(erpFolder).odbcConnectionString;
+    static const QRegularExpression databaseAttribute(QStringLiteral("DATABASE=[^;]*"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+    maintenance.odbcConnectionString.replace(databaseAttribute, QStringLiteral("DATABASE=postgres"));
+    dropErpServer(maintenance, database);
+    QFile::remove(deploymentFile(erpFolder));
 }
 
 void renewRolePassword(const QString& erpFolder, const ServerAdmin& admin)

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace talix::test {
@@ -34,18 +36,27 @@ inline AccountRun runTalixErp(const QStringList& args, const QByteArray& input =
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-// "" when the user logs on with the password and enables the role with the role password;
-// else the error.
-inline QString logOnError(const QString& folder, bool limited, const QString& password, const QString& rolePassword)
+// "" when `login` logs on with the password and enables the role with the role password
+// (then `companies` holds the companies the server lets it see); else the error.
+inline QString logOnAsError(const QString& folder, const QString& login, const QString& password,
+                            const QString& rolePassword, QStringList* companies = nullptr)
 {
     const erp::DeploymentSettings s = erp::readFolderSettings(folder);
     try {
-        const db::ConnectionHandle h =
-            db::engine::openConnection(s.connectionParams(limited ? s.limitedUserName : s.userName, password));
+        const db::ConnectionHandle h = db::engine::openConnection(s.connectionParams(login, password));
         try {
             db::engine::connection(h)
                 ->prepare(QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY ") + rolePassword)
                 ->execute();
+            if (companies) {
+                auto q = db::engine::connection(h)->prepare(
+                    QStringLiteral("select codigo_empresa from talix_fis.empresa "
+                                   "where TALIX.PERMISSAO_EMPRESA(codigo_empresa) = 1 order by codigo_empresa"));
+                q->execute();
+                companies->clear();
+                while (q->fetch())
+                    companies->append(q->value(0).toString());
+            }
         } catch (...) {
             db::engine::closeConnection(h);
             throw;
@@ -55,6 +66,12 @@ inline QString logOnError(const QString& folder, bool limited, const QString& pa
         return QString::fromUtf8(e.what());
     }
     return {};
+}
+
+inline QString logOnError(const QString& folder, bool limited, const QString& password, const QString& rolePassword)
+{
+    const erp::DeploymentSettings s = erp::readFolderSettings(folder);
+    return logOnAsError(folder, limited ? s.limitedUserName : s.userName, password, rolePassword);
 }
 
 // lock, unlock, password, role-password on the ERP of `folder`; `lockedWords` is what a
@@ -102,6 +119,39 @@ inline void runAccountSteps(const QString& folder, const QProcessEnvironment& en
     run = runTalixErp({"user", "password", folder, "EXPORTACAO"}, "\n", env);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(logOnError(folder, false, before.password, afterRole.rolePassword), "");
+}
+
+// add, companies, remove; `loginOf` gives the login an ERP user logs on as on this backend.
+inline void runPeopleSteps(const QString& folder, const QProcessEnvironment& env,
+                           const std::function<QString(const QString&)>& loginOf)
+{
+    const erp::DeploymentSettings s = erp::readDeploymentSettings(erp::deploymentFile(folder), false);
+    const QString password = QStringLiteral("Maria's pw 9");
+    AccountRun run =
+        runTalixErp({"user", "add", folder, "maria", "Maria da Silva", "2,5"}, password.toUtf8() + "\n", env);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QStringList companies;
+    EXPECT_EQ(logOnAsError(folder, loginOf("MARIA"), password, s.rolePassword, &companies), "");
+    EXPECT_EQ(companies, QStringList({"2", "5"}));
+    EXPECT_NE(logOnAsError(folder, loginOf("MARIA"), "wrong", s.rolePassword), "");
+
+    run = runTalixErp({"user", "add", folder, "MARIA", "Outra", "1"}, "x\n", env);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QLatin1String("already has a user MARIA"))) << run.err.toStdString();
+
+    run = runTalixErp({"user", "companies", folder, "maria", "1"}, {}, env);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(logOnAsError(folder, loginOf("MARIA"), password, s.rolePassword, &companies), "");
+    EXPECT_EQ(companies, QStringList({"1"}));
+    EXPECT_EQ(runTalixErp({"user", "companies", folder, "maria", "1,x"}, {}, env).exitCode, 2);
+
+    run = runTalixErp({"user", "remove", folder, "maria"}, {}, env);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_NE(logOnAsError(folder, loginOf("MARIA"), password, s.rolePassword), "");
+    // The deployment's own user stays: every program logs on as it.
+    run = runTalixErp({"user", "remove", folder, "EXPORTACAO"}, {}, env);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(logOnError(folder, false, s.password, s.rolePassword), "");
 }
 
 } // namespace talix::test
