@@ -1,5 +1,7 @@
 #include "ShippingDetailsBatch.h"
 #include "Deployment.h"
+#include "deployment/DeploymentRoute.h"
+#include "deployment/SettingsFile.h"
 
 #include "ModuleObjects.h"
 #include "ShippingDetailsResource.h"
@@ -14,6 +16,7 @@
 #include "report/Report.h"
 #include "report/ReportError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -58,19 +61,33 @@ ShippingDetailsBatch::ShippingDetailsBatch(Options options)
 
 void ShippingDetailsBatch::connect()
 {
-    const QString settings = QDir(m_options.erpFolder).filePath(QStringLiteral("deployment.ini"));
-    if (!QFileInfo::exists(settings))
+    talix::deployment::Request request;
+    request.folder = m_options.erpFolder;
+    request.folderOption = QStringLiteral("--db");
+    request.programDir = QCoreApplication::applicationDirPath();
+    request.demoFolder = talix::deployment::demoErpFolder();
+    request.read = talix::erp::erpReadOptions();
+    talix::deployment::Deployment deployment;
+    try {
+        deployment = talix::deployment::locateDeployment(request);
+    } catch (const talix::deployment::DeploymentError& e) {
+        refuse(e.text());
+    }
+    if (!deployment.exists)
         refuse(QStringLiteral("Não há banco de dados do ERP em %1 (falta %2; crie-o com \"talix-erp demo %1\").")
-                   .arg(QDir::toNativeSeparators(m_options.erpFolder), QStringLiteral("deployment.ini")));
-    // The module finds its deployment settings through these variables when no host runs it;
-    // the data is the named folder's, not that of a folder its settings file may still name.
-    qputenv("TALIX_SETTINGS", settings.toLocal8Bit());
-    qputenv("TALIX_SERVER_NAME", QFileInfo(m_options.erpFolder).absoluteFilePath().toLocal8Bit());
+                   .arg(QDir::toNativeSeparators(deployment.folder), QStringLiteral("deployment.ini")));
+    // The module finds its deployment through these variables when no host runs it; the
+    // data is the chosen folder's, not that of a folder its settings file may still name.
+    const talix::erp::DeploymentSettings& settings = deployment.settings;
+    qputenv("TALIX_SETTINGS", QFile::encodeName(deployment.file));
+    if (settings.onServer())
+        qunsetenv("TALIX_SERVER_NAME");
+    else
+        qputenv("TALIX_SERVER_NAME", QFile::encodeName(settings.serverName));
     // The server's routines are the ERP's to name, also for a settings file written before
     // they were a setting.
-    const talix::erp::DeploymentSettings erpSettings = talix::erp::readFolderSettings(m_options.erpFolder);
-    qputenv("TALIX_SERVER_EXTENSION", QFile::encodeName(erpSettings.serverExtension));
-    qputenv("TALIX_SERVER_EXTENSION_ENTRY_POINT", erpSettings.serverExtensionEntryPoint.toUtf8());
+    qputenv("TALIX_SERVER_EXTENSION", QFile::encodeName(settings.serverExtension));
+    qputenv("TALIX_SERVER_EXTENSION_ENTRY_POINT", settings.serverExtensionEntryPoint.toUtf8());
     loadModule();
     DataModule_Library->Database1->open();
 }

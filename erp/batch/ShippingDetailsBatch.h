@@ -10,7 +10,7 @@
 class ShippingDetailsBatch {
 public:
     struct Options {
-        QString erpFolder; // holds the ERP database and its deployment.ini
+        QString erpFolder; // holds the ERP database and its deployment.ini; empty: the rule's choice
         int company = 0;
         QString invoice;   // as typed: blanks count
         QString pdfFile;   // empty: no PDF

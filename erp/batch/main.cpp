@@ -5,11 +5,10 @@
 #include "ShippingDetailsBatch.h"
 
 #include "ModuleObjects.h"
+#include "deployment/DeploymentRoute.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
-#include <QStandardPaths>
 #include <cstdio>
 
 namespace {
@@ -18,13 +17,6 @@ int usage(const QCommandLineParser& parser, const QString& problem)
 {
     std::fprintf(stderr, "shipping-details: %s\n\n%s", qPrintable(problem), qPrintable(parser.helpText()));
     return 2;
-}
-
-QString defaultErpFolder()
-{
-    // The folder talix-host creates its demo database in.
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .filePath(QStringLiteral("talix/demo-erp"));
 }
 
 } // namespace
@@ -48,7 +40,9 @@ int main(int argc, char** argv)
     const QCommandLineOption pngDir(QStringLiteral("png-dir"), QStringLiteral("Folder for one PNG per page."),
                                     QStringLiteral("dir"));
     const QCommandLineOption db(QStringLiteral("db"),
-                                QStringLiteral("ERP database folder (default: %1).").arg(defaultErpFolder()),
+                                QStringLiteral("ERP database folder (default: the file TALIX_SETTINGS names, else "
+                                               "deployment.ini beside this program, else the demo database %1).")
+                                    .arg(talix::deployment::demoErpFolder()),
                                 QStringLiteral("dir"));
     parser.addOptions({company, invoice, pdf, pngDir, db});
     if (!parser.parse(QApplication::arguments()))
@@ -76,7 +70,9 @@ int main(int argc, char** argv)
     options.invoice = parser.value(invoice);
     options.pdfFile = parser.value(pdf);
     options.pngFolder = parser.value(pngDir);
-    options.erpFolder = parser.isSet(db) ? parser.value(db) : defaultErpFolder();
+    options.erpFolder = parser.value(db);
+    if (parser.isSet(db) && options.erpFolder.isEmpty())
+        return usage(parser, QStringLiteral("--db needs a folder, not an empty name"));
 
     int status = 0;
     try {

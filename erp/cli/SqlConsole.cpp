@@ -1,12 +1,17 @@
 #include "SqlConsole.h"
 
+#include "ClientText.h"
 #include "Deployment.h"
+#include "ErpDatabase.h"
 #include "ErpError.h"
 
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
+#include "deployment/DeploymentRoute.h"
+#include "deployment/SettingsFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -28,13 +33,13 @@ bool returnsRows(const QString& statement)
 }
 
 // Field values as a console shows them: one line each, so the output stays one row a line.
-QString cellText(db::Field& field)
+QString cellText(db::Field& field, const ClientFormats& formats)
 {
     if (field.isNull())
         return {};
     if (field.dataType() == db::FieldType::Blob)
         return QStringLiteral("<BLOB %1 bytes>").arg(field.asBytes().size());
-    QString text = field.asString();
+    QString text = clientText(field.value(), formats);
     text.replace(u'\t', u' ')
         .replace(QStringLiteral("\r\n"), QStringLiteral("\\n"))
         .replace(u'\n', QStringLiteral("\\n"));
@@ -55,7 +60,7 @@ void setUpSession(db::Database& database, const DeploymentSettings& settings)
     db::Query q;
     q.setDatabaseName(database.databaseName());
     if (!settings.rolePassword.isEmpty()) {
-        q.setSql({QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY \"%1\"").arg(settings.rolePassword)});
+        q.setSql({erp::enableRoleStatement(settings.rolePassword)});
         q.execSql();
     }
     q.setSql({QStringLiteral("BEGIN TALIX.SET_NLS_PARAMETERS; END;")});
@@ -94,10 +99,21 @@ QStringList splitSqlScript(const QString& script)
 
 int runSqlConsole(const QString& erpFolder, FILE* input, QTextStream& out, QTextStream& err)
 {
+    deployment::Request request;
+    request.folder = erpFolder;
+    request.folderOption = QStringLiteral("talix-erp sql");
+    request.programDir = QCoreApplication::applicationDirPath();
+    request.demoFolder = deployment::demoErpFolder();
+    request.read = erpReadOptions();
     DeploymentSettings settings;
     try {
-        settings = readFolderSettings(erpFolder);
-    } catch (const ErpError& e) {
+        const deployment::Deployment chosen = deployment::locateDeployment(request);
+        if (!chosen.exists) {
+            err << "talix-erp: No ERP database in \"" << chosen.folder << "\" (its deployment.ini is missing)\n";
+            return 1;
+        }
+        settings = chosen.settings;
+    } catch (const deployment::DeploymentError& e) {
         err << "talix-erp: " << e.text() << "\n";
         return 1;
     }
@@ -117,6 +133,7 @@ int runSqlConsole(const QString& erpFolder, FILE* input, QTextStream& out, QText
     int number = 0;
     try {
         database.open();
+        const ClientFormats formats = sessionFormats(database);
         for (const QString& statement : statements) {
             ++number;
             db::Query q;
@@ -132,7 +149,7 @@ int runSqlConsole(const QString& erpFolder, FILE* input, QTextStream& out, QText
             for (q.first(); !q.eof(); q.next()) {
                 QStringList cells;
                 for (int i = 0; i < q.fieldCount(); ++i)
-                    cells << cellText(q.field(i));
+                    cells << cellText(q.field(i), formats);
                 out << cells.join(u'\t') << "\n";
             }
             out.flush();

@@ -6,7 +6,9 @@
 //                                                 and TALIX_ADMIN_PASSWORD; DIR gets deployment.ini
 //   talix-erp demo DIR [--lines N --invoices M]   the demo data (creates the database when DIR has none;
 //                                                 on a server, as create --odbc, as its superuser)
-//   talix-erp sql DIR                             Oracle statements from standard input, "/" lines between them
+//   talix-erp sql [DIR]                           Oracle statements from standard input, "/" lines between
+//                                                 them; without DIR the deployment TALIX_SETTINGS names,
+//                                                 else deployment.ini beside the program, else the demo one
 //   talix-erp user lock|unlock DIR USER           a person can (no longer) log on
 //   talix-erp user password DIR USER              a new password, read from standard input
 //   talix-erp user add DIR USER "NAME" COMPANIES  a new person (password from standard input;
@@ -184,17 +186,25 @@ int main(int argc, char* argv[])
                                      "(without UID/PWD; the superuser comes from TALIX_ADMIN_USER_NAME and "
                                      "TALIX_ADMIN_PASSWORD)"),
                       QStringLiteral("CONNECTION")});
-    parser.process(app);
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usage(parser, parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
 
     const QStringList args = parser.positionalArguments();
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (!args.isEmpty() && (args[0] == u"user" || args[0] == u"role-password" || args[0] == u"drop"))
         return runAccountCommand(parser, args, out, err);
-    if (args.size() != 2)
+    // Only the console may leave the folder to the deployment rule: the other commands
+    // build or fill the folder they are given.
+    const bool sqlWithoutFolder = args.size() == 1 && args[0] == u"sql";
+    if (args.size() != 2 && !sqlWithoutFolder)
         return usage(parser, QStringLiteral("expected a command and a folder"));
     const QString& command = args[0];
-    const QString& dir = args[1];
+    const QString dir = args.value(1);
 
     try {
         if (command == u"create") {

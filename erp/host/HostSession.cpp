@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <dlfcn.h>
 #include <stdexcept>
 
@@ -46,18 +45,21 @@ HostSession::~HostSession()
     m_database.reset();
     if (m_handle != 0 && db::engine::isOpen(m_handle))
         db::engine::closeConnection(m_handle);
-    if (m_serverNameSet) {
-        if (m_previousServerName)
-            qputenv("TALIX_SERVER_NAME", *m_previousServerName);
-        else
-            qunsetenv("TALIX_SERVER_NAME");
+    if (m_environmentSet) {
+        const auto restore = [](const char* name, const std::optional<QByteArray>& previous) {
+            if (previous)
+                qputenv(name, *previous);
+            else
+                qunsetenv(name);
+        };
+        restore("TALIX_SERVER_NAME", m_previousServerName);
+        restore("TALIX_SETTINGS", m_previousSettings);
     }
 }
 
 QString HostSession::defaultErpFolder()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .filePath(QStringLiteral("talix/demo-erp"));
+    return deployment::demoErpFolder();
 }
 
 QString HostSession::defaultModulePath()
@@ -74,7 +76,19 @@ void HostSession::logOn(const QString& erpFolder, bool createWhenMissing)
         erp::createErpDatabase(erpFolder);
         erp::fillDemo(erpFolder);
     }
-    const erp::DeploymentSettings settings = erp::readFolderSettings(erpFolder);
+    deployment::Deployment chosen;
+    chosen.source = deployment::Source::Folder;
+    chosen.file = iniFile;
+    chosen.folder = QFileInfo(erpFolder).absoluteFilePath();
+    chosen.origin = erpFolder;
+    chosen.exists = true;
+    chosen.settings = erp::readFolderSettings(erpFolder);
+    logOn(chosen);
+}
+
+void HostSession::logOn(const deployment::Deployment& chosen)
+{
+    const erp::DeploymentSettings& settings = chosen.settings;
     m_erpFolder = settings.serverName;
     m_connectionParams = settings.connectionParams();
     m_handle = db::engine::openConnection(m_connectionParams);
@@ -87,26 +101,32 @@ void HostSession::logOn(const QString& erpFolder, bool createWhenMissing)
     m_company = settings.defaultCompany.toInt();
     setUpSession();
 
-    // The module reads the same deployment settings when it has to connect by itself, and
-    // must reach this folder's data, not a folder its settings file may still name.
-    qputenv("TALIX_SETTINGS", iniFile.toLocal8Bit());
+    if (!m_environmentSet) {
+        if (qEnvironmentVariableIsSet("TALIX_SERVER_NAME"))
+            m_previousServerName = qgetenv("TALIX_SERVER_NAME");
+        if (qEnvironmentVariableIsSet("TALIX_SETTINGS"))
+            m_previousSettings = qgetenv("TALIX_SETTINGS");
+        m_environmentSet = true;
+    }
+    // The module follows the programs' rule: TALIX_SETTINGS names the deployment this host
+    // chose, and the module must reach this folder's data, not a folder its settings file
+    // may still name.
+    qputenv("TALIX_SETTINGS", QFile::encodeName(chosen.file));
     // The server's routines are the ERP's to name, also for a settings file written before
     // they were a setting.
     qputenv("TALIX_SERVER_EXTENSION", QFile::encodeName(settings.serverExtension));
     qputenv("TALIX_SERVER_EXTENSION_ENTRY_POINT", settings.serverExtensionEntryPoint.toUtf8());
-    if (!m_serverNameSet) {
-        if (qEnvironmentVariableIsSet("TALIX_SERVER_NAME"))
-            m_previousServerName = qgetenv("TALIX_SERVER_NAME");
-        m_serverNameSet = true;
-    }
-    qputenv("TALIX_SERVER_NAME", m_erpFolder.toLocal8Bit());
+    if (m_erpFolder.isEmpty())
+        qunsetenv("TALIX_SERVER_NAME");
+    else
+        qputenv("TALIX_SERVER_NAME", QFile::encodeName(m_erpFolder));
 }
 
 void HostSession::setUpSession()
 {
     db::Query role;
     role.setDatabaseName(QStringLiteral("Host_Base"));
-    role.setSql({QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY ") + m_rolePassword});
+    role.setSql({erp::enableRoleStatement(m_rolePassword)});
     role.execSql();
     runStatement(QStringLiteral("BEGIN TALIX.SET_NLS_PARAMETERS; END;"));
     setCompany(m_company);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Engine.h"
+#include "deployment/DeploymentRoute.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,8 @@ public:
 
     // The ERP database folder (created with demo data when missing and create is set).
     void logOn(const QString& erpFolder, bool createWhenMissing = false);
+    // The deployment a program's rule chose (it exists); the module is pointed at its file.
+    void logOn(const deployment::Deployment& deployment);
     bool loggedOn() const { return m_handle != 0; }
     db::ConnectionHandle handle() const { return m_handle; }
     QString erpFolder() const { return m_erpFolder; }
@@ -76,10 +79,12 @@ private:
     void setUpSession();
 
     QString m_erpFolder;
-    // TALIX_SERVER_NAME as it was before this session pointed it at its folder; put back when
-    // the session ends, so a later session or module in the same process is not misled.
-    bool m_serverNameSet = false;
+    // TALIX_SERVER_NAME and TALIX_SETTINGS as they were before this session pointed them at
+    // its deployment; put back when the session ends, so a later session or module in the
+    // same process is not misled.
+    bool m_environmentSet = false;
     std::optional<QByteArray> m_previousServerName;
+    std::optional<QByteArray> m_previousSettings;
     QString m_userName;
     QStringList m_connectionParams;
     QString m_rolePassword;

@@ -4,19 +4,15 @@
 #include "HostSession.h"
 #include "HostWindow.h"
 
+#include "DemoData.h"
+#include "ErpDatabase.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 
 namespace {
-
-bool sameFolder(const QString& a, const QString& b)
-{
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
-}
 
 int fail(const QString& message, int code = 1)
 {
@@ -39,9 +35,12 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Talix ERP host: loads the Shipping Details report module."));
     parser.addHelpOption();
-    QCommandLineOption erpOption(QStringLiteral("erp"),
-                                 QStringLiteral("ERP database folder (default: the demo one, created when missing)."),
-                                 QStringLiteral("dir"), HostSession::defaultErpFolder());
+    QCommandLineOption erpOption(
+        QStringLiteral("erp"),
+        QStringLiteral("ERP database folder (default: the file TALIX_SETTINGS names, else deployment.ini beside "
+                       "this program, else the demo database %1, created when missing).")
+            .arg(HostSession::defaultErpFolder()),
+        QStringLiteral("dir"));
     QCommandLineOption createOption(QStringLiteral("create"),
                                     QStringLiteral("Create a demo ERP database in the --erp folder when it has none."));
     QCommandLineOption moduleOption(QStringLiteral("module"), QStringLiteral("Path of libRShippingDetails.so."),
@@ -55,7 +54,16 @@ int main(int argc, char** argv)
                                     QStringLiteral("Open the report window at once: modal or modeless."),
                                     QStringLiteral("mode"));
     parser.addOptions({erpOption, createOption, moduleOption, languageOption, checkOption, reportOption});
-    parser.process(app);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "talix-host: %s\n\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()), 2);
 
     bool isNumber = false;
     const int language = parser.value(languageOption).toInt(&isNumber);
@@ -63,9 +71,6 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("--language takes 1 (Português), 2 (Español) or 3 (English), not \"%1\"")
                         .arg(parser.value(languageOption)),
                     2);
-    // A mistyped folder must not quietly become a new database.
-    const QString erpFolder = parser.value(erpOption);
-    const bool create = parser.isSet(createOption) || sameFolder(erpFolder, HostSession::defaultErpFolder());
 
     // The module's messages during a check: printed, kept for the verdict, never waited on.
     talix::host::CheckDialogService* checkDialogs = nullptr;
@@ -75,17 +80,37 @@ int main(int argc, char** argv)
         talix::ui::setDialogService(std::move(service));
     }
 
+    talix::deployment::Request request;
+    request.folder = parser.value(erpOption);
+    request.folderOption = QStringLiteral("--erp");
+    request.programDir = QCoreApplication::applicationDirPath();
+    request.demoFolder = HostSession::defaultErpFolder();
+    request.read = talix::erp::erpReadOptions();
+
     HostSession session;
     try {
+        talix::deployment::Deployment deployment;
         try {
-            session.logOn(erpFolder, create);
+            deployment = talix::deployment::locateDeployment(request);
+            if (!deployment.exists) {
+                // A demo database only where nothing else is named, or where --create asks for
+                // one: a mistyped folder must not quietly become a new database.
+                const bool create = deployment.source == talix::deployment::Source::Demo || parser.isSet(createOption);
+                if (!create)
+                    return fail(QStringLiteral("No ERP database in \"%1\" (its deployment.ini is missing; --create "
+                                               "makes a demo database there)")
+                                    .arg(request.folder));
+                talix::erp::createErpDatabase(deployment.folder);
+                talix::erp::fillDemo(deployment.folder);
+                deployment = talix::deployment::locateDeployment(request);
+            }
+            if (checkDialogs)
+                std::printf("talix-host: %s\n", qPrintable(deployment.description()));
+            session.logOn(deployment);
+        } catch (const talix::deployment::DeploymentError& e) {
+            return fail(e.text());
         } catch (const std::exception& e) {
-            // The hint is for a folder that holds no ERP yet, not for a server that did not answer.
-            const bool noErpThere = !QFileInfo::exists(talix::erp::deploymentFile(erpFolder));
-            return fail(
-                !create && noErpThere
-                    ? QStringLiteral("%1 (--create makes a demo database there)").arg(QString::fromUtf8(e.what()))
-                    : QString::fromUtf8(e.what()));
+            return fail(QString::fromUtf8(e.what()));
         }
         session.loadModule(parser.value(moduleOption));
         session.synchronise(language, 1);

@@ -108,4 +108,9 @@ DeploymentSettings createErpDatabase(const QString& folder)
     return settings;
 }
 
+QString enableRoleStatement(const QString& rolePassword)
+{
+    return QStringLiteral("SET ROLE %1 IDENTIFIED BY \"%2\"").arg(QLatin1String(kApplicationRole), rolePassword);
+}
+
 } // namespace talix::erp

@@ -17,6 +17,10 @@ inline constexpr auto kApplicationRole = "TALIX_USER";
 inline constexpr auto kMainUser = "EXPORTACAO";
 inline constexpr auto kLimitedUser = "CONSULTA";
 
+// SET ROLE TALIX_USER IDENTIFIED BY the password, in Oracle's double quotes: any character
+// but the double quote may be part of it (the engine refuses the text when one is).
+QString enableRoleStatement(const QString& rolePassword);
+
 // Builds an empty ERP database in `folder` (created when missing; it must not already hold
 // an ERP database or a deployment.ini): the schema files, the server's settings, a user with
 // every company permission granted later by the demo, a second user with fewer, the role

@@ -123,6 +123,11 @@ QStringList buildStatements(const ServerRoles& r, const DeploymentSettings& s, c
     // before the server has statistics of a new table its estimates of them run into the
     // millions, and compiling a 2 ms statement took 0.8 s. The module's statements are short.
     sql << QStringLiteral("ALTER DATABASE %1 SET jit = off").arg(quotedName(database));
+    // The role's password travels as a parameter of ora_set_role: a server that logs
+    // statements (log_statement, log_min_duration_statement) logs their parameters too, and an
+    // error's with log_parameter_max_length_on_error. Not in the ERP's database.
+    sql << QStringLiteral("ALTER DATABASE %1 SET log_parameter_max_length = 0").arg(quotedName(database))
+        << QStringLiteral("ALTER DATABASE %1 SET log_parameter_max_length_on_error = 0").arg(quotedName(database));
     sql << grantStatements(
         {{QStringLiteral("session"), r.session}, {QStringLiteral("app"), r.app}, {QStringLiteral("owner"), r.owner}},
         database);
@@ -244,6 +249,13 @@ DeploymentSettings buildErpServer(const QString& folder, const ServerAdmin& admi
 
 DeploymentSettings createErpServer(const QString& folder, const ServerAdmin& admin)
 {
+    // Before anything is made: the deployment would carry the credential (and be refused by
+    // every program), and the string is not shown, as it holds one.
+    if (const QString credential = db::odbc::credentialAttribute(admin.odbcConnectionString); !credential.isEmpty())
+        throw ErpError(QStringLiteral("The ODBC connection string holds %1: give it without UID/PWD (the superuser "
+                                      "comes from TALIX_ADMIN_USER_NAME and TALIX_ADMIN_PASSWORD; the users' "
+                                      "credentials go into deployment.ini apart from the string)")
+                           .arg(credential));
     const bool newFolder = !QDir(folder).exists();
     if (newFolder && !QDir().mkpath(folder))
         throw ErpError(QStringLiteral("Cannot create the folder %1").arg(folder));

@@ -54,11 +54,7 @@ ServerSession::ServerSession(const QString& connectionString, const QString& use
         || !SQL_SUCCEEDED(SQLSetEnvAttr(m->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))
         || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, m->env, &m->dbc)))
         throw ErpError(QStringLiteral("Cannot start ODBC (unixODBC)"));
-    QString full = connectionString.trimmed();
-    if (!full.isEmpty() && !full.endsWith(u';'))
-        full += u';';
-    full += QStringLiteral("UID=") + db::odbc::attributeValue(user) + QStringLiteral(";PWD=")
-            + db::odbc::bracedValue(password) + u';';
+    QString full = db::odbc::connectionText(connectionString, user, password);
     const SQLRETURN rc = SQLDriverConnectW(m->dbc, nullptr, const_cast<SQLWCHAR*>(db::odbc::toWide(full)), SQL_NTS,
                                            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     full.fill(u' ');

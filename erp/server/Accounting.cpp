@@ -1,8 +1,40 @@
 #include "Routines_p.h"
 
+#include <QDateTime>
+
 SQLITE_EXTENSION_INIT3
 
 namespace talix::erp::server {
+
+namespace {
+
+// A DATE parameter given a text, as Oracle converts it: a date (its stored form) as it is;
+// a text read with the session's NLS_DATE_FORMAT, through the engine's TO_DATE when the
+// connection has it; a day in the stored form alone ("2024-03-12", as this ERP's clients
+// write days) as that day at midnight. Stored as text, a date must be in the stored form, or
+// it sorts apart from the same day stored as a date. Anything else is Oracle's ORA-01861.
+QString dateArg(sqlite3* db, const QString& text)
+{
+    const QString stored = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    if (QDateTime::fromString(text, stored).isValid())
+        return text;
+    if (functionExists(db, "ora_to_date")) {
+        try {
+            Stmt read(db, "SELECT ora_to_date(?1)");
+            read.bind(1, text);
+            if (read.step() && !read.isNull(0))
+                return read.text(0);
+        } catch (const std::exception&) {
+            // not in the session's format: the stored form's day may still be it
+        }
+    }
+    if (const QDate day = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd")); day.isValid())
+        return day.startOfDay().toString(stored);
+    throw OraError(
+        QStringLiteral("ORA-01861: literal does not match format string ('%1' is no date)").arg(text.left(40)));
+}
+
+} // namespace
 
 // TALIX_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA(empresa, data, chave, especie, documento, descricao):
 // what an accounting routine calls for every problem it finds. The rows wait in the
@@ -11,9 +43,9 @@ void registraInconsistencia(sqlite3_context* ctx, Session& s, int, sqlite3_value
 {
     PendingInconsistency row;
     row.codigoEmpresa = numberArg(argv[0]);
-    row.data = textArg(argv[1]);
-    if (row.data.isEmpty())
-        row.data = serverNow(sqlite3_context_db_handle(ctx));
+    const QString data = textArg(argv[1]);
+    row.data =
+        data.isEmpty() ? serverNow(sqlite3_context_db_handle(ctx)) : dateArg(sqlite3_context_db_handle(ctx), data);
     row.chave = numberArg(argv[2]);
     row.especie = textArg(argv[3]);
     row.documento = textArg(argv[4]);

@@ -35,5 +35,7 @@ void contabilizaInvoice(sqlite3_context*, Session&, int, sqlite3_value**);
 
 // The server clock as text 'YYYY-MM-DD HH:MM:SS' (local clock plus talix.server_clock's offset).
 QString serverNow(sqlite3* db);
+// Whether the connection has an SQL function of that name (the engine's Oracle runtime, for one).
+bool functionExists(sqlite3* db, const char* name);
 
 } // namespace talix::erp::server

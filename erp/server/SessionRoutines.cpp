@@ -42,14 +42,14 @@ bool tableExists(sqlite3* db, const char* schema, const char* table)
     return q.step();
 }
 
+} // namespace
+
 bool functionExists(sqlite3* db, const char* name)
 {
     Stmt q(db, "SELECT 1 FROM pragma_function_list WHERE name = ?1 LIMIT 1");
     q.bind(1, QString::fromLatin1(name));
     return q.step();
 }
-
-} // namespace
 
 void sessionId(sqlite3_context* ctx, Session& s, int, sqlite3_value**)
 {

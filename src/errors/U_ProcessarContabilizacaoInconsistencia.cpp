@@ -4,9 +4,8 @@
 #include "TppReport.h"
 #include "U_FuncoesServidor.h"
 
-#include "ui/DBGrid.h"
-#include "ui/Label.h"
 #include "ui/SpeedButton.h"
+#include "ui/TableView.h"
 
 #include "db/DataSource.h"
 #include "db/Query.h"
@@ -15,7 +14,6 @@
 #include "report/ReportLayout.h"
 
 #include "text/DateTimeFormat.h"
-#include "text/NumberFormat.h"
 
 TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia = nullptr;
 
@@ -28,23 +26,13 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     bindField(Q_Relatorio, QStringLiteral("Q_Relatorio"));
     bindField(Relatorio, QStringLiteral("Relatorio"));
     bindField(cxGrid1, QStringLiteral("cxGrid1"));
-    bindField(lbTotal, QStringLiteral("lbTotal"));
 }
 
-TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia()
-{
-    // The query is one of the window's parts: it closes as they are deleted, after this
-    // class's part of the window is gone, and the count must not follow it then.
-    if (DS_Inconsistencia)
-        disconnect(DS_Inconsistencia, nullptr, this, nullptr);
-}
+TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() = default;
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject* sender)
 {
     TF_Single_Form5::FormCreate(sender);
-    // The count follows the query: the error dialog closes and reopens it before showing.
-    connect(DS_Inconsistencia, &talix::db::DataSource::stateChanged, this, [this] { updateTotal(); });
-    updateTotal();
     const double empresa = U_FuncoesServidor::EmpresaAtual().toDouble();
     sEmpresaContabil = U_FuncoesServidor::NomeEmpresaPorCodigo(empresa);
     // Both ends of the period are the server's date, each from its own reading of the clock.
@@ -72,11 +60,5 @@ void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(QObject*)
 
 QString TF_ProcessarContabilizacaoInconsistencia::totalText() const
 {
-    const int count = Q_Inconsistencia->isActive() ? Q_Inconsistencia->recordCount() : 0;
-    return QStringLiteral("Total:") + talix::text::formatFloat(u",0", count);
-}
-
-void TF_ProcessarContabilizacaoInconsistencia::updateTotal()
-{
-    lbTotal->setCaption(totalText());
+    return cxGrid1->footerText(0);
 }

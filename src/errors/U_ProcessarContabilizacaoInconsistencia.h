@@ -7,8 +7,7 @@ class DataSource;
 class Query;
 } // namespace talix::db
 namespace talix::ui {
-class DBGrid;
-class Label;
+class TableView;
 } // namespace talix::ui
 class TppDBPipeline;
 class TppReport;
@@ -30,7 +29,7 @@ public:
     Q_INVOKABLE void B_ImprimeClick(QObject* sender);
     Q_INVOKABLE void RelatorioBeforePrint(QObject* sender);
 
-    // The grid footer's text: "Total:" and the row count with thousands separators.
+    // The grid footer's count as it shows: "Total:" and the rows with thousands separators.
     QString totalText() const;
 
     talix::ui::SpeedButton* B_Imprime = nullptr;
@@ -38,11 +37,7 @@ public:
     talix::db::DataSource* DS_Inconsistencia = nullptr;
     TppDBPipeline* Q_Relatorio = nullptr;
     TppReport* Relatorio = nullptr;
-    talix::ui::DBGrid* cxGrid1 = nullptr;
-    talix::ui::Label* lbTotal = nullptr;
-
-private:
-    void updateTotal();
+    talix::ui::TableView* cxGrid1 = nullptr;
 };
 
 // The window of the accounting path in progress; null otherwise.

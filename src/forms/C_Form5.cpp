@@ -3,6 +3,7 @@
 #include "ui/Application.h"
 #include "ui/DBGrid.h"
 #include "ui/SpeedButton.h"
+#include "ui/TableView.h"
 
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -48,7 +49,9 @@ void navigateOnEnter(talix::ui::Form& form, talix::ui::KeyPressArgs* key)
     if (key->key != QChar(13))
         return;
     QWidget* active = form.activeControl();
-    if (auto* grid = qobject_cast<talix::ui::DBGrid*>(active)) {
+    // The grid suite's table view is not a data grid of this kind: Enter moves on from it.
+    auto* grid = qobject_cast<talix::ui::DBGrid*>(active);
+    if (grid && !qobject_cast<talix::ui::TableView*>(active)) {
         // The grid still receives the Enter.
         const int next = grid->selectedIndex() < grid->fieldCount() - 1 ? grid->selectedIndex() + 1 : 0;
         grid->setSelectedIndex(next);

@@ -10,6 +10,7 @@
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Engine.h"
+#include "deployment/DeploymentSettings.h"
 #include "i18n/LanguageDispatcher.h"
 #include "text/FormatSettings.h"
 #include "ui/Application.h"
@@ -114,15 +115,14 @@ void synchronise(std::uintptr_t hostHandle)
     attachHostHandle(database, hostHandle);
     const QString sessionParams = U_FuncoesServidor::LerParametrosSessao();
     database.setHandle(0);
-    // Rows naming code to load are dropped: what a connection loads is the deployment's choice.
+    // Rows naming what a connection loads (driver, ODBC driver library, server extension)
+    // are dropped: that is the deployment's choice, put in again whenever the component
+    // connects by itself (TDataModule_Library::takeLoadingParams).
     QStringList params = linesOf(sessionParams);
-    params.erase(std::remove_if(params.begin(), params.end(),
-                                [](const QString& line) {
-                                    return line.section(u'=', 0, 0)
-                                        .trimmed()
-                                        .startsWith(QLatin1String("SERVER EXTENSION"), Qt::CaseInsensitive);
-                                }),
-                 params.end());
+    params.erase(
+        std::remove_if(params.begin(), params.end(),
+                       [](const QString& line) { return talix::deployment::isLoadingParam(line.section(u'=', 0, 0)); }),
+        params.end());
     database.setParams(params + TDataModule_Library::serverExtensionParams());
     attachHostHandle(database, hostHandle);
     g_state = ModuleState::Synchronised;

@@ -1,9 +1,10 @@
 #include "U_Datamodule_Library.h"
 
-#include "DeploymentSettings.h"
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
+#include "deployment/DeploymentRoute.h"
+#include "deployment/SettingsFile.h"
 #include "i18n/LanguageDispatcher.h"
 #include "i18n/Localizer.h"
 #include "text/NumberFormat.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +30,30 @@ void checkRolePassword(const QString& password)
             "The role password of the deployment settings is missing or holds characters a role password cannot have"));
 }
 
+// The deployment the module connects to by itself: the programs' rule, without a folder of
+// its own (a host names its folder through TALIX_SETTINGS).
+talix::deployment::DeploymentSettings moduleDeployment()
+{
+    using namespace talix::deployment;
+    const Deployment deployment = locateDeployment(hostedRequest());
+    if (!deployment.exists)
+        throw DeploymentError(QStringLiteral("no deployment is named (TALIX_SETTINGS, a deployment.ini beside the "
+                                             "program) and there is no demo database in %1")
+                                  .arg(deployment.folder));
+    return deployment.settings;
+}
+
+// For the lists made before anything connects: a deployment that cannot be read gives no
+// values here, and its error when the component tries to connect.
+talix::deployment::DeploymentSettings moduleDeploymentOrNone()
+{
+    try {
+        return moduleDeployment();
+    } catch (const talix::deployment::DeploymentError&) {
+        return {};
+    }
+}
+
 } // namespace
 
 TDataModule_Library::TDataModule_Library(QObject* owner)
@@ -38,6 +65,7 @@ TDataModule_Library::TDataModule_Library(QObject* owner)
     Database1->setObjectName(QStringLiteral("Database1"));
     Database1->setDatabaseName(QLatin1String(kAlias));
     Database1->setParams(configuredParams());
+    Database1->beforeConnect = [](talix::db::Database& db) { takeLoadingParams(db); };
     Database1->afterConnect = [this](talix::db::Database& db) { Database1AfterConnect(&db); };
 
     siLangDispatcher_Main = new talix::i18n::LanguageDispatcher(this);
@@ -61,7 +89,7 @@ TDataModule_Library::~TDataModule_Library() = default;
 
 QStringList TDataModule_Library::configuredParams()
 {
-    const DeploymentSettings settings = DeploymentSettings::load();
+    const talix::deployment::DeploymentSettings settings = moduleDeploymentOrNone();
     QStringList params{
         settings.onServer() ? QStringLiteral("DRIVER NAME=ODBC") : QStringLiteral("SERVER NAME=") + settings.serverName,
         QStringLiteral("NET PROTOCOL=TNS"),
@@ -97,19 +125,32 @@ QStringList TDataModule_Library::configuredParams()
 
 QStringList TDataModule_Library::serverExtensionParams()
 {
-    const DeploymentSettings settings = DeploymentSettings::load();
-    QStringList lines;
-    if (!settings.serverExtension.isEmpty() && !settings.onServer()) {
-        lines << QStringLiteral("SERVER EXTENSION=") + settings.serverExtension;
-        if (!settings.serverExtensionEntryPoint.isEmpty())
-            lines << QStringLiteral("SERVER EXTENSION ENTRY POINT=") + settings.serverExtensionEntryPoint;
+    return moduleDeploymentOrNone().serverExtensionParams();
+}
+
+void TDataModule_Library::takeLoadingParams(talix::db::Database& database)
+{
+    // Whatever the list holds by now (the host's session rows after DBSync), the driver, the
+    // ODBC driver library and the server extension are the deployment's: a row of the session
+    // table must never make this process load code.
+    talix::deployment::DeploymentSettings settings;
+    try {
+        settings = moduleDeployment();
+    } catch (const talix::deployment::DeploymentError& e) {
+        throw talix::db::DatabaseError(QStringLiteral("Connecting database '%1'").arg(database.databaseName()),
+                                       e.text());
     }
-    return lines;
+    QStringList params = database.params();
+    params.erase(
+        std::remove_if(params.begin(), params.end(),
+                       [](const QString& line) { return talix::deployment::isLoadingParam(line.section(u'=', 0, 0)); }),
+        params.end());
+    database.setParams(settings.loadingParams() + params);
 }
 
 void TDataModule_Library::DataModuleCreate(QObject*)
 {
-    const QString path = QDir(hostExecutableDir()).filePath(QStringLiteral("traducaodevexpress.ini"));
+    const QString path = QDir(talix::deployment::programDir()).filePath(QStringLiteral("traducaodevexpress.ini"));
     if (!QFileInfo::exists(path))
         return;
     cxLocalizer->loadFromFile(path);
@@ -125,7 +166,7 @@ void TDataModule_Library::Database1AfterConnect(QObject* sender)
     talix::db::Query query;
     query.setDatabaseName(alias);
 
-    const QString rolePassword = DeploymentSettings::load().rolePassword;
+    const QString rolePassword = moduleDeploymentOrNone().rolePassword;
     checkRolePassword(rolePassword);
     query.setSql({QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY ") + rolePassword});
     query.execSql();

@@ -32,6 +32,10 @@ public:
     // The deployment's "SERVER EXTENSION" lines (none when it names no extension): the code a
     // connection loads comes from the settings file, never from the session's rows.
     static QStringList serverExtensionParams();
+    // Run before Database1 connects by itself: DRIVER NAME, ODBC CONNECTION STRING and SERVER
+    // EXTENSION* of its list are replaced by the deployment's. Throws DatabaseError "cannot
+    // read the deployment settings ..." when the deployment cannot be used.
+    static void takeLoadingParams(talix::db::Database& database);
 
     Q_INVOKABLE void DataModuleCreate(QObject* sender);
     // Session set-up on the server, run only when Database1 connects by itself.

@@ -1,11 +1,11 @@
 #include "ServiceHosts.h"
 
-#include "DeploymentSettings.h"
 #include "ServicesLogging_p.h"
+#include "deployment/DeploymentRoute.h"
+#include "deployment/SettingsFile.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 
 Q_LOGGING_CATEGORY(lcServices, "talix.services", QtInfoMsg)
 
@@ -25,14 +25,20 @@ ServiceHosts ServiceHosts::fromFile(const QString& path)
     ServiceHosts hosts;
     if (!QFileInfo::exists(path))
         return hosts;
-    QSettings ini(path, QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("services"));
+    talix::deployment::SettingsFile ini;
+    try {
+        ini = talix::deployment::readSettingsFile(path);
+    } catch (const talix::deployment::DeploymentError& e) {
+        qCWarning(lcServices).noquote() << e.text() << "; the services keep their default hosts";
+        return hosts;
+    }
+    const QString section = QStringLiteral("services");
     // A namespace built around anything else would name another place; a schema host has the
     // toolkit's own to fall back to, a service's own host has none and its service is refused.
     const auto read = [&](QString& value, const char* key) {
-        if (!ini.contains(QLatin1StringView(key)))
+        if (!ini.contains(section, QLatin1String(key)))
             return;
-        const QString text = ini.value(QLatin1StringView(key)).toString().trimmed();
+        const QString text = ini.value(section, QLatin1String(key)).trimmed();
         if (text.isEmpty() || isHostName(text)) {
             value = text;
             return;
@@ -57,5 +63,5 @@ ServiceHosts ServiceHosts::fromFile(const QString& path)
 
 ServiceHosts ServiceHosts::load()
 {
-    return fromFile(DeploymentSettings::settingsFilePath());
+    return fromFile(talix::deployment::chosenSettingsFile(talix::deployment::hostedRequest()));
 }

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,30 @@ TEST_F(CliTest, SqlSetsUpTheSessionAsTheModuleDoes)
                  " talix.get_nls_parameter('NLS_DATE_FORMAT') DATE_FORMAT from dual");
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "EMPRESA\tROLE_ON\tDATE_FORMAT\n1\t1\tDD/MM/YYYY\n");
+}
+
+// As Oracle's own client prints them, by the session's NLS settings (DD/MM/YYYY and ',.'),
+// whether the value is a column, a literal or computed (SYSDATE arrives as text from SQLite).
+TEST_F(CliTest, SqlPrintsDatesAndNumbersByTheSessionsFormats)
+{
+    const CommandRun run =
+        talixErp({"sql", folder()},
+                 "select date '2024-03-12' d, trunc(date '2024-03-12' + 1) e, sysdate s, to_char(sysdate) t, 2.5 n,"
+                 " 1.005 * 1000 p, 0.5 h, -0.25 m, 1234567890123456789 g, 'texto' x from dual\n/\n"
+                 "select data_emissao from talix_ven.invoice where rownum = 1");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(u'\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], "D\tE\tS\tT\tN\tP\tH\tM\tG\tX");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$")).match(lines[3]).hasMatch())
+        << "a date column: " << lines[3].toStdString();
+    const QStringList cells = lines[1].split(u'\t');
+    ASSERT_EQ(cells.size(), 10) << lines[1].toStdString();
+    EXPECT_EQ(cells[0], "12/03/2024");
+    EXPECT_EQ(cells[1], "13/03/2024");
+    EXPECT_EQ(cells[2], cells[3]) << "SYSDATE as TO_CHAR writes it";
+    EXPECT_EQ((QStringList{cells[4], cells[5], cells[6], cells[7], cells[8], cells[9]}),
+              (QStringList{"2,5", "1005", ",5", "-,25", "1234567890123456789", "texto"}));
 }
 
 TEST_F(CliTest, SqlStopsAtTheFirstErrorWithSqlitesMessageAndTheStatement)

@@ -47,6 +47,24 @@ TEST_F(InconsistencyTest, GravaWritesThePendingRowsOnceAndZeraDropsTheRest)
     EXPECT_EQ(c.scalar(kCount).toInt(), 0);
 }
 
+// The date is a DATE parameter: a day in the stored form alone is kept as that day, in the
+// form a date has, so that it sorts with the same day given as a date; a text that is no
+// date is refused.
+TEST_F(InconsistencyTest, ADateGivenAsTextIsKeptAsADate)
+{
+    RawErpConnection c(erp.folder());
+    ASSERT_TRUE(c.exec(kRegistra, {2, "2024-03-12", 7, "NF SAIDA", "1", "texto"}));
+    ASSERT_TRUE(c.exec(kRegistra, {1, "2024-03-12 00:00:00", 8, "INVOICE", "2", "data"}));
+    EXPECT_FALSE(c.exec(kRegistra, {1, "hoje", 9, "X", "3", "nenhuma data"}));
+    EXPECT_TRUE(c.error().startsWith("ORA-01861")) << c.error().toStdString();
+    ASSERT_TRUE(c.exec(kGrava));
+    const auto rows =
+        c.rows("SELECT ESPECIE, DATA FROM talix_fis.inconsistencia_contabilizacao ORDER BY DATA, ESPECIE");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (QVariantList{"INVOICE", "2024-03-12 00:00:00"}));
+    EXPECT_EQ(rows[1], (QVariantList{"NF SAIDA", "2024-03-12 00:00:00"}));
+}
+
 TEST_F(InconsistencyTest, EachSessionSeesOnlyItsOwnInconsistencies)
 {
     RawErpConnection first(erp.folder());

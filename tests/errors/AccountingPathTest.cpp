@@ -6,9 +6,9 @@
 #include "U_Erro.h"
 #include "U_ProcessarContabilizacaoInconsistencia.h"
 
-#include "ui/DBGrid.h"
 #include "ui/Edit.h"
 #include "ui/SpeedButton.h"
+#include "ui/TableView.h"
 
 #include "db/Query.h"
 

@@ -10,6 +10,7 @@
 #include "ui/DBGrid.h"
 #include "ui/Label.h"
 #include "ui/SpeedButton.h"
+#include "ui/TableView.h"
 #include "ui/ToolBar.h"
 
 #include "db/Query.h"
@@ -20,6 +21,7 @@
 #include "text/DateTimeFormat.h"
 #include "text/FormatSettings.h"
 
+#include <QApplication>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -135,7 +137,7 @@ TEST_F(InconsistencyReportTest, TheGridListsTheRowsByDateAndKindWithTheDescripti
     ASSERT_EQ(model->rowCount(), 3);
     const QString cell = model->index(0, 5).data().toString();
     EXPECT_EQ(cell, kLongDescription.left(250));
-    EXPECT_EQ(window->lbTotal->caption(), "Total:3");
+    EXPECT_EQ(window->cxGrid1->footerText(0), "Total:3");
 }
 
 TEST_F(InconsistencyReportTest, TheFooterCountUsesThousandsSeparatorsAndFollowsTheReopenedQuery)
@@ -143,14 +145,44 @@ TEST_F(InconsistencyReportTest, TheFooterCountUsesThousandsSeparatorsAndFollowsT
     const text::FormatSettings saved = text::formatSettings();
     text::formatSettings().thousandSeparator = u'.';
     createWindow();
-    EXPECT_EQ(window->lbTotal->caption(), "Total:0");
+    EXPECT_EQ(window->cxGrid1->footerText(0), "Total:0");
     execSql(QStringLiteral("insert into talix_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, "
                            "documento, descricao_erro) with recursive n(i) as (select 1 union all select i + 1 from n "
                            "where i < 1234) select 1, '2024-03-12', i, 'NF', 'D', 'x' from n"));
     window->Q_Inconsistencia->close();
     window->Q_Inconsistencia->open();
-    EXPECT_EQ(window->lbTotal->caption(), "Total:1.234");
+    EXPECT_EQ(window->cxGrid1->footerText(0), "Total:1.234");
     text::formatSettings() = saved;
+}
+
+// The count is the grid's own footer, under the "Empresa" column and below the rows; Enter in
+// the grid moves on as from an edit and leaves its column where it was.
+TEST_F(InconsistencyReportTest, TheCountIsTheGridsFooterAndEnterDoesNotWalkItsColumns)
+{
+    writeRows();
+    createWindow();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(window->findChild<QObject*>(QStringLiteral("lbTotal")), nullptr) << "a separate count label";
+    ui::TableView& grid = *window->cxGrid1;
+    ASSERT_EQ(grid.footerSummaries().size(), 1u);
+    EXPECT_EQ(grid.footerSummaries()[0].fieldName, QStringLiteral("CODIGO_EMPRESA"));
+    EXPECT_EQ(grid.footerSummaries()[0].displayFormat, QStringLiteral("Total:,0"));
+    QWidget* footer = grid.footer();
+    ASSERT_NE(footer, nullptr);
+    EXPECT_TRUE(footer->isVisible());
+    EXPECT_GT(footer->geometry().top(), grid.viewport()->geometry().bottom()) << "the footer covers rows";
+    EXPECT_EQ(footer->geometry().left(), grid.viewport()->geometry().left());
+    EXPECT_EQ(grid.footerText(0), QStringLiteral("Total:3"));
+
+    window->setActiveControl(&grid);
+    grid.setSelectedIndex(0);
+    ASSERT_EQ(QApplication::focusWidget(), &grid);
+    const int row = grid.currentIndex().row();
+    QTest::keyClick(&grid, Qt::Key_Return);
+    EXPECT_EQ(grid.selectedIndex(), 0) << "Enter walked the table view's columns";
+    EXPECT_EQ(grid.currentIndex().row(), row);
 }
 
 struct CompanyCase {
@@ -185,6 +217,30 @@ INSTANTIATE_TEST_SUITE_P(Companies, CompanyTextTest,
                                                        "AçúCAR & ÁLCOOL CONCEIçãO S.A."}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// The report orders by date, then kind: a day given as text is stored as that day, so it
+// sorts with the same day given as a date (stored as the text it was given, "2024-03-12" came
+// before "2024-03-12 00:00:00" whatever the kind).
+TEST_F(InconsistencyReportTest, ADayGivenAsTextSortsWithTheSameDayGivenAsADate)
+{
+    execSql(QStringLiteral("BEGIN TALIX.SET_NLS_PARAMETERS; END;"));
+    registra(2, QStringLiteral("2024-03-12"), 7, QStringLiteral("NF SAÍDA"), QStringLiteral("000123"),
+             QStringLiteral("Conta de ICMS não cadastrada."));
+    execSql(
+        QStringLiteral("BEGIN TALIX_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA(1, date '2024-03-12', 8,"
+                       " 'INVOICE EXPORTAÇÃO', 'EXP-2024/001', 'Conta de variação cambial não cadastrada.'); END;"));
+    registra(1, QStringLiteral("12/03/2024"), 9, QStringLiteral("AJUSTE"), QStringLiteral("1"),
+             QStringLiteral("Na forma da sessão."));
+    registra(1, QStringLiteral("11/03/2024"), 10, QStringLiteral("ZERAGEM"), QStringLiteral("2"),
+             QStringLiteral("Um dia antes."));
+    execSql(QStringLiteral("BEGIN TALIX_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia; END;"));
+    createWindow();
+    QStringList kinds;
+    db::Query& q = *window->Q_Inconsistencia;
+    for (q.first(); !q.eof(); q.next())
+        kinds << q.fieldByName(QStringLiteral("ESPECIE")).asString();
+    EXPECT_EQ(kinds, (QStringList{"ZERAGEM", "AJUSTE", "INVOICE EXPORTAÇÃO", "NF SAÍDA"}));
+}
+
 TEST_F(InconsistencyReportTest, ThePrintedReportCarriesTheHeaderTextsAndTheWholeDescription)
 {
     writeRows();
@@ -215,12 +271,13 @@ TEST_F(InconsistencyReportTest, ImprimeSendsTheReportToThePrinter)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("impresso.pdf"));
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-        // Without a print queue the user learns it, through the exception hook.
-        whenModal([this](ui::Form&) { erro->SpeedButton1->click(); });
+        // Without a print queue the user reads why in a warning box, not as a database
+        // error in the error dialog.
         QTest::mouseClick(window->B_Imprime, Qt::LeftButton);
-        EXPECT_EQ(shownWindows, QStringList{"TF_Erro"});
-        ASSERT_EQ(dialogs->messages().size(), 0) << "the hook shows it in the error dialog";
-        EXPECT_EQ(erro->sMensagemTecnica, "Nenhuma impressora está instalada.");
+        EXPECT_TRUE(shownWindows.isEmpty()) << shownWindows.join(u' ').toStdString();
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_EQ(dialogs->messages()[0].text, "Nenhuma impressora está instalada.");
+        EXPECT_EQ(dialogs->messages()[0].icon, ui::MsgIcon::Warning);
         return;
     }
     dialogs->answerPrinterDialog(true, [file](QPrinter& printer) { printer.setOutputFileName(file); });

@@ -644,7 +644,11 @@ TEST_P(Printing, CtrlPPrintsAsTheImprimeButtonDoes)
         else
             press(Qt::Key_P, Qt::ControlModifier);
         if (noPrinter) {
-            EXPECT_EQ(errors, QStringList{"Nenhuma impressora está instalada."});
+            // The clerk reads the reason in a warning box; it is no error for the hook.
+            EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+            ASSERT_EQ(dialogs->messages().size(), 1);
+            EXPECT_EQ(dialogs->messages()[0].text, "Nenhuma impressora está instalada.");
+            EXPECT_EQ(dialogs->messages()[0].icon, ui::MsgIcon::Warning);
         } else {
             ASSERT_EQ(dialogs->printerDialogs().size(), 1);
             EXPECT_EQ(dialogs->printerDialogs().first().maxPage, 7);

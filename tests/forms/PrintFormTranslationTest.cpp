@@ -180,6 +180,32 @@ TEST_F(PrintFormTranslationTest, MessageBoxButtonsShowTheLanguagesTexts)
     EXPECT_EQ(answer, ui::mrNo);
 }
 
+// A short question under a long title: the box is as wide as the title needs, or the
+// window manager cuts it.
+TEST_F(PrintFormTranslationTest, MessageBoxKeepsItsTitleWhole)
+{
+    const QString title = QStringLiteral(".:: Processo Concluído ::.");
+    int boxWidth = 0;
+    int titleWidth = 0;
+    QObject answerScope;
+    QTimer::singleShot(0, &answerScope, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            ADD_FAILURE() << "no message box";
+            return;
+        }
+        QFont bold = box->font();
+        bold.setBold(true);
+        titleWidth = QFontMetrics(bold).horizontalAdvance(title);
+        boxWidth = box->width();
+        box->reject();
+    });
+    ui::QtDialogService service;
+    service.messageBox(QStringLiteral("Sim?"), title, ui::MsgIcon::Question, ui::MsgButton::Yes | ui::MsgButton::No);
+    // The title bar also holds the window's icon and its buttons.
+    EXPECT_GE(boxWidth, titleWidth + 80) << "title " << titleWidth;
+}
+
 TEST_F(PrintFormTranslationTest, ResourceNamingAMissingControlIsRefused)
 {
     test::ResourceFolder folder;

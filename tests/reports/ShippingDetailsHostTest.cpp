@@ -17,8 +17,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +212,54 @@ INSTANTIATE_TEST_SUITE_P(Host, ResyncUnderAModelessWindow,
                                                     "delete from talix.usuario_empresa where codigo_empresa = 2",
                                                     false}),
                          [](const testing::TestParamInfo<ResyncCase>& row) { return row.param.name; });
+
+// The mouse rests on a tool-bar button: its hint shows, in the modal window as in the
+// modeless one.
+class ToolTips : public ShippingDetailsHost, public testing::WithParamInterface<bool> {};
+
+TEST_P(ToolTips, ShowOverTheToolBarButtons)
+{
+    const bool modal = GetParam();
+    host.synchronise(1, 1);
+    QString shown;
+    const auto hover = [&shown](QWidget* window) {
+        QWidget* button = childOf(window, "B_Visualiza");
+        ASSERT_NE(button, nullptr);
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (QGuiApplication::platformName() == QLatin1String("xcb") && !xdotool.isEmpty()) {
+            // The pointer itself, as the clerk's mouse moves it: synthetic moves skip what
+            // the window system decides.
+            QProcess::execute(xdotool,
+                              {QStringLiteral("mousemove"), QString::number(at.x() - 3), QString::number(at.y() - 3)});
+            QProcess::execute(xdotool, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        } else {
+            QTest::mouseMove(button, QPoint(5, 5));
+            QTest::mouseMove(button, button->rect().center());
+        }
+        const bool visible = QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000);
+        shown = visible ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        window->close();
+    };
+    if (modal) {
+        whenShown(QStringLiteral("F_RShippingDetails"), hover);
+        host.showReport(true);
+    } else {
+        host.showReport(false);
+        QWidget* window = topLevel(QStringLiteral("F_RShippingDetails"));
+        ASSERT_NE(window, nullptr);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        hover(window);
+    }
+    EXPECT_EQ(shown, QStringLiteral("Exibir o relatório em vídeo"));
+    host.libExit();
+    host.unloadModule();
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, ToolTips, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& row) { return row.param ? "Modal" : "Modeless"; });
 
 // A host that never calls DBSync: the window logs on by itself with the deployment's
 // settings, whose after-connect steps make the configured company (1) current on its own

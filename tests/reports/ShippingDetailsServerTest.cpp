@@ -74,8 +74,16 @@ TEST(ShippingDetailsServer, EveryDemoInvoicePrintsAsOnTheEmbeddedDatabase)
     const QString expected = printedText(embedded.folder(), 1, invoice, dir.filePath("sqlite.pdf"));
     const QString actual = printedText(server.folder(), 1, invoice, dir.filePath("pgsql.pdf"));
     EXPECT_EQ(actual.count(u'\f'), expected.count(u'\f')) << "pages";
-    QStringList expectedLines = expected.split(u'\n');
-    QStringList actualLines = actual.split(u'\n');
+    // pdftotext -layout places columns by what else stands on the page, so a line that moves
+    // may gain or lose a blank between two columns: compare the lines' words.
+    const auto words = [](const QString& text) {
+        QStringList lines = text.split(u'\n');
+        for (QString& line : lines)
+            line = line.simplified();
+        return lines;
+    };
+    QStringList expectedLines = words(expected);
+    QStringList actualLines = words(actual);
     expectedLines.sort();
     actualLines.sort();
     EXPECT_EQ(actualLines, expectedLines);

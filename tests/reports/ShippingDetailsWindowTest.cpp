@@ -20,6 +20,7 @@
 #include "report/Report.h"
 #include "report/ReportLayout.h"
 #include "ui/Application.h"
+#include "ui/ControlFit.h"
 #include "ui/DialogService.h"
 #include "ui/Edit.h"
 #include "ui/ScriptedDialogService.h"
@@ -27,6 +28,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QKeySequence>
 #include <QPointer>
 #include <QPrinter>
@@ -152,6 +154,18 @@ TEST_F(ShippingDetailsWindow, CompaniesListedWithTheSessionCompanySelected)
     EXPECT_EQ(list->currentText(), QStringLiteral("( 05) Comércio Exterior Guaxupé & Cia. Ltda."));
     EXPECT_EQ(child<db::Query>(form, "Q_Empresa")->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(), 5);
     EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(form, "edInvoice"));
+}
+
+// With the fonts the window really gets, every control shows the whole of what it holds: the
+// captions, the companies and a typed invoice number.
+TEST_F(ShippingDetailsWindow, EveryControlShowsWhatItHolds)
+{
+    TF_RShippingDetails* form = open();
+    typeInvoice(form, QStringLiteral("EXP-2024/001"));
+    EXPECT_EQ(test::misfits(*form).join(u'\n').toStdString(), "");
+    // What the screen shows, for whoever reads the failure.
+    if (HasFailure())
+        form->grab().save(QDir::temp().filePath(QStringLiteral("talix-report-window.png")));
 }
 
 TEST_F(ShippingDetailsWindow, ChoosingACompanyMovesItsRow)

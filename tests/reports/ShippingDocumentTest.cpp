@@ -4,12 +4,15 @@
 
 #include "ErpDatabaseFixture.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,86 @@ const QRegularExpression kColumnTitles(QStringLiteral("^\\s*Code\\s+Product\\s+C
 const QRegularExpression kProductLine(QStringLiteral("^\\s*10\\d\\d\\s+\\S.*\\d\\.\\d\\d\\s*$"));
 const QRegularExpression kContainerTotal(QStringLiteral("^\\s*Total Container"));
 
+// Where the pictures of page one are drawn, in millimetres from the page's top-left
+// corner: the page's content stream followed through its graphics states (q, Q, cm) to
+// each image it draws (Do).
+std::vector<QRectF> picturesOnPageOne(const QString& pdf)
+{
+    const QString pages = run(QStringLiteral("qpdf"), {QStringLiteral("--show-pages"), pdf});
+    const auto content = QRegularExpression(QStringLiteral("page 1: .*\n  content:\n    (\\d+) 0 R")).match(pages);
+    if (!content.hasMatch()) {
+        ADD_FAILURE() << pages.toStdString();
+        return {};
+    }
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"),
+               {QStringLiteral("--show-object=") + content.captured(1), QStringLiteral("--filtered-stream-data"), pdf});
+    qpdf.waitForFinished(30000);
+    const QByteArray stream = qpdf.readAllStandardOutput();
+    const QString box =
+        run(QStringLiteral("qpdf"), {QStringLiteral("--show-object=") + pages.section(u' ', 2, 2), pdf});
+    const double pageHeight =
+        QRegularExpression(QStringLiteral("/MediaBox \\[ ?0 0 [\\d.]+ ([\\d.]+)")).match(box).captured(1).toDouble();
+    EXPECT_GT(pageHeight, 800) << box.toStdString();
+
+    std::vector<QRectF> out;
+    std::vector<QTransform> saved;
+    QTransform ctm;
+    std::vector<double> operands;
+    QByteArray lastName;
+    for (qsizetype i = 0; i < stream.size();) {
+        const char c = stream[i];
+        if (c == '(') { // a string: skipped whole, escapes and nested parentheses included
+            int depth = 0;
+            for (; i < stream.size(); ++i) {
+                if (stream[i] == '\\')
+                    ++i;
+                else if (stream[i] == '(')
+                    ++depth;
+                else if (stream[i] == ')' && --depth == 0)
+                    break;
+            }
+            ++i;
+            operands.clear();
+            continue;
+        }
+        if (QChar::isSpace(uchar(c)) || c == '[' || c == ']') {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < stream.size() && !QChar::isSpace(uchar(stream[end])) && stream[end] != '(' && stream[end] != '['
+               && stream[end] != ']' && stream[end] != '/')
+            ++end;
+        const QByteArray token = stream.mid(i, end - i);
+        i = end;
+        bool number = false;
+        const double value = token.toDouble(&number);
+        if (number) {
+            operands.push_back(value);
+            continue;
+        }
+        if (token.startsWith('/')) {
+            lastName = token.mid(1);
+        } else if (token == "q") {
+            saved.push_back(ctm);
+        } else if (token == "Q" && !saved.empty()) {
+            ctm = saved.back();
+            saved.pop_back();
+        } else if (token == "cm" && operands.size() >= 6) {
+            const double* m = &operands[operands.size() - 6];
+            ctm = QTransform(m[0], m[1], m[2], m[3], m[4], m[5]) * ctm;
+        } else if (token == "Do" && lastName.startsWith("Im")) {
+            const QRectF square = ctm.mapRect(QRectF(0, 0, 1, 1));
+            const double mm = 25.4 / 72;
+            out.emplace_back(square.left() * mm, (pageHeight - square.bottom()) * mm, square.width() * mm,
+                             square.height() * mm);
+        }
+        operands.clear();
+    }
+    return out;
+}
+
 class ShippingDocument : public testing::Test {
 protected:
     static const talix::test::ErpDatabaseFixture& demo() { return talix::test::ErpDatabaseFixture::sharedDemo(); }
@@ -77,6 +160,39 @@ TEST_F(ShippingDocument, NamesItsInvoiceCompanyAndUser)
         EXPECT_TRUE(info.contains(QRegularExpression(QString::fromUtf8(line)))) << line << "\n" << info.toStdString();
     const QString xmp = run(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), pdf});
     EXPECT_TRUE(xmp.contains(QStringLiteral(">Exportadora Café São João Ltda.<"))) << xmp.toStdString();
+}
+
+// A one-page document carries only what its text needs of its fonts, and its text is still
+// all there to select and search.
+TEST_F(ShippingDocument, OnePageDocumentIsSmallAndItsTextSelectable)
+{
+    const QString pdf = dir.filePath(QStringLiteral("001.pdf"));
+    print(demo().folder(), QStringLiteral("EXP-2024/001"), pdf);
+    EXPECT_LT(QFileInfo(pdf).size(), 40 * 1024);
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    for (const char* expected :
+         {"Shipping Details", "Exportadora Café São João Ltda.", "Invoice: EXP-2024/001", "Container MSCU 123456-5",
+          "Code Product", "Total Container", "Total Geral", "210,762.94", "Talix - Sistemas Corporativos",
+          "Usuário: EXPORTACAO", "Emissão:", "Pag.: 1"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
+    EXPECT_EQ(fonts.count(QRegularExpression(QStringLiteral("CID TrueType +Identity-H +yes +yes +yes"))), 3)
+        << fonts.toStdString();
+}
+
+// The logo fills its box exactly: 1.323 mm and 0.265 mm into the header band, which starts
+// at the 6.35 mm margins, 38.1 x 15.346 mm.
+TEST_F(ShippingDocument, LogoIsDrawnExactlyInItsBox)
+{
+    const QString pdf = dir.filePath(QStringLiteral("001.pdf"));
+    print(demo().folder(), QStringLiteral("EXP-2024/001"), pdf);
+    const std::vector<QRectF> pictures = picturesOnPageOne(pdf);
+    ASSERT_EQ(pictures.size(), 1u);
+    const QRectF logo = pictures.front();
+    EXPECT_NEAR(logo.left(), 6.35 + 1.323, 0.005);
+    EXPECT_NEAR(logo.top(), 6.35 + 0.265, 0.005);
+    EXPECT_NEAR(logo.width(), 38.1, 0.005);
+    EXPECT_NEAR(logo.height(), 15.346, 0.005);
 }
 
 // EXP-2024/005: four containers over three pages. Each outline entry names its container

@@ -155,3 +155,38 @@ BEGIN
     PERFORM pg_catalog.set_config('role', servidor, false);
 END
 $$;
+
+-- ATIVO = 0 locks a user out of the server, as Oracle's ACCOUNT LOCK does: its login role
+-- loses LOGIN, and gets it back with ATIVO = 1 (the engine says "ORA-28000: the account is
+-- locked" for the server's refusal). Kept in step whenever a user or its login changes. Only
+-- the ERP's own logins are changed: direct members of its login group, never a superuser,
+-- never a role that stands for an Oracle role.
+CREATE FUNCTION talix.acompanha_ativo() RETURNS trigger
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN SELECT l.login, u.ativo
+               FROM talix.usuario_login l
+               JOIN talix.usuario u ON u.usuario = l.usuario
+               JOIN pg_catalog.pg_roles login ON login.rolname = l.login
+              WHERE l.usuario = NEW.usuario
+                AND NOT login.rolsuper
+                AND EXISTS (SELECT 1 FROM pg_catalog.pg_auth_members m
+                              JOIN pg_catalog.pg_roles g ON g.oid = m.roleid
+                             WHERE m.member = login.oid AND g.rolname = @SESSION_TEXT@)
+                AND NOT EXISTS (SELECT 1 FROM talix.papel_servidor s WHERE s.papel_servidor = l.login)
+    LOOP
+        EXECUTE format('ALTER ROLE %I %s', r.login, CASE WHEN r.ativo = 0 THEN 'NOLOGIN' ELSE 'LOGIN' END);
+    END LOOP;
+    RETURN NULL;
+END
+$$;
+REVOKE ALL ON FUNCTION talix.acompanha_ativo() FROM PUBLIC;
+
+CREATE TRIGGER usuario_ativo AFTER INSERT OR UPDATE OF ativo ON talix.usuario
+    FOR EACH ROW EXECUTE FUNCTION talix.acompanha_ativo();
+CREATE TRIGGER usuario_login_ativo AFTER INSERT OR UPDATE ON talix.usuario_login
+    FOR EACH ROW EXECUTE FUNCTION talix.acompanha_ativo();

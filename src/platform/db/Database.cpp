@@ -97,6 +97,8 @@ void Database::open()
     if (connected())
         return;
     const QString context = QStringLiteral("Connecting database '%1'").arg(d->label());
+    if (beforeConnect)
+        beforeConnect(*this);
     try {
         d->ownHandle = engine::openConnection(d->params);
     } catch (const DatabaseError& e) {

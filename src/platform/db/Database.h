@@ -46,6 +46,10 @@ public:
     // connection changes.
     void setHandle(ConnectionHandle handle);
 
+    // Runs before the component connects by itself, with the component as argument; it may
+    // change the parameters. A throwing handler fails open() before anything is opened.
+    std::function<void(Database&)> beforeConnect;
+
     // Runs after the component connected by itself, with the component as argument. A
     // throwing handler fails open() and leaves the component disconnected.
     std::function<void(Database&)> afterConnect;

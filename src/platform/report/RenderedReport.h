@@ -3,6 +3,7 @@
 #include "FontTable.h"
 #include "ReportExport.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QRectF>
@@ -29,7 +30,13 @@ struct DisplayItem {
     enum Flag : quint8 {
         Clip = 1,
         Later = 2, // Text: filled in after the page was finished; `text` indexes Page's later texts
+        // Text: the current date or time, which a page printed later prints as of then; the
+        // bits from kClockShift on hold its index in PageResources::clocks.
+        Clock = 4,
     };
+    static constexpr int kClockShift = 3;
+    static constexpr int kMaxClocks = 0xFF >> kClockShift; // more items of a report print their laid-out time
+    int clock() const { return flags & Clock ? flags >> kClockShift : -1; }
 
     float x = 0, y = 0; // Text: where the text starts, at the top of its line; Rect: top-left
     float w = 0;        // Text: width of its box; Rect: width
@@ -55,6 +62,19 @@ struct ImageItem {
 
 class PageArena;
 
+// An item that prints the current date or time, as the painter needs it to print the
+// moment a page is printed at (see PrintClock).
+struct ClockItem {
+    SystemVariable variable = SystemVariable::DateTime; // Date, Time or DateTime
+    QString displayFormat;
+    Alignment alignment = Alignment::Left;
+    bool clipsWhenWider = false; // a fixed box that cuts a text wider than itself
+
+    friend bool operator==(const ClockItem&, const ClockItem&) = default;
+    // The item's text at `now`.
+    TALIXREPORT_EXPORT QString textAt(const QDateTime& now) const;
+};
+
 // What the pages of one report share: fonts and pictures, stored once, and the memory
 // their display lists are kept in.
 struct PageResources {
@@ -76,8 +96,11 @@ struct PageResources {
     std::vector<DisplayItem> buildingItems;
     QString buildingText;
 
+    std::vector<ClockItem> clocks;
+
     int internImage(const QImage& image);
     quint16 internColor(QRgb color);
+    int internClock(const ClockItem& clock); // -1 when there are kMaxClocks already
 };
 
 // One laid-out page: an immutable display list. Painted by paint() in PagePainter.h.

@@ -8,10 +8,12 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QUrl>
 
 namespace talix::ui {
@@ -70,6 +72,22 @@ QString runFileDialog(QFileDialog* dialog)
     return dialog->selectedFiles().first();
 }
 
+// A box sizes itself to its text and the window manager then cuts a longer title
+// (".:: Processo Concluído ::." over a two-line question): keep it as wide as its title in
+// a bold title-bar face, with room for the title bar's icon and buttons.
+void keepTitleWhole(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid || box.windowTitle().isEmpty())
+        return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 } // namespace
 
 int QtDialogService::messageBox(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons)
@@ -91,6 +109,7 @@ int QtDialogService::messageBox(const QString& text, const QString& caption, Msg
     }
     if (answers.isEmpty())
         answers.insert(box.addButton(QMessageBox::Ok), MsgButton::Ok);
+    keepTitleWhole(box);
     {
         const text::FormatScope hostsOwn(nullptr);
         box.exec();

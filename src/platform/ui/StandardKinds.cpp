@@ -11,6 +11,7 @@
 #include "PopupMenu.h"
 #include "QueryEvents.h"
 #include "SpeedButton.h"
+#include "TableView.h"
 #include "ToolBar.h"
 #include "WidgetProps.h"
 
@@ -594,6 +595,44 @@ void registerGridKind()
                 [target, name, &ctx] { target->setDataSource(ctx.component<db::DataSource>(name, "a data source")); });
         });
     registerComponentKind(std::move(grid));
+
+    // The grid suite's table view: a data grid with a footer of summaries under its columns.
+    ComponentKind table;
+    table.name = QStringLiteral("TableView");
+    table.base = QStringLiteral("DBGrid");
+    table.create = widgetFactory<TableView>();
+    table.on<TableView>(QStringLiteral("footer"), [](TableView& t, const QJsonValue& v, LoadContext& ctx) {
+        if (!v.isArray())
+            ctx.fail(QStringLiteral("expected an array of summaries"));
+        const QString base = ctx.path();
+        std::vector<FooterSummary> summaries;
+        const QJsonArray array = v.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            ctx.setPath(QStringLiteral("%1[%2]").arg(base).arg(i));
+            if (!array[i].isObject())
+                ctx.fail(QStringLiteral("expected a summary object"));
+            FooterSummary summary;
+            const QJsonObject o = array[i].toObject();
+            for (auto it = o.begin(); it != o.end(); ++it) {
+                ctx.setPath(QStringLiteral("%1[%2].%3").arg(base).arg(i).arg(it.key()));
+                if (it.key() == QLatin1String("fieldName"))
+                    summary.fieldName = ctx.toString(*it);
+                else if (it.key() == QLatin1String("kind"))
+                    summary.kind = ctx.toEnum<FooterSummary::Kind>(*it, {{"count", FooterSummary::Kind::Count}});
+                else if (it.key() == QLatin1String("displayFormat"))
+                    summary.displayFormat = ctx.toString(*it);
+                else
+                    ctx.fail(QStringLiteral("unknown summary property \"%1\"").arg(it.key()));
+            }
+            ctx.setPath(QStringLiteral("%1[%2]").arg(base).arg(i));
+            if (summary.fieldName.isEmpty())
+                ctx.fail(QStringLiteral("a summary needs the fieldName of its column"));
+            summaries.push_back(summary);
+        }
+        ctx.setPath(base);
+        t.setFooterSummaries(summaries);
+    });
+    registerComponentKind(std::move(table));
 }
 
 void registerMenuKinds()

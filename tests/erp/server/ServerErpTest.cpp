@@ -4,6 +4,7 @@
 #include "ErpServerSuite.h"
 #include "ServerSession.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -385,4 +386,66 @@ TEST_F(ServerErpTest, TheCommandBuildsOnTheServerWithoutShowingAPassword)
         EXPECT_FALSE(good.output.contains(secret)) << good.output.toStdString();
     ServerSession user(s.odbcConnectionString, s.userName, s.password);
     EXPECT_EQ(user.text("SELECT ora_user()"), "EXPORTACAO");
+}
+
+TEST_F(ServerErpTest, CreateRefusesACredentialInTheConnectionStringBeforeTouchingTheServer)
+{
+    const test::ErpServerFixture::ScratchDatabase scratch;
+    const QString odbc = test::ErpServerFixture::admin(scratch.name()).odbcConnectionString;
+    const QString password = test::ErpServerFixture::admin().password;
+    const QString user = test::ErpServerFixture::admin().userName;
+    struct Case {
+        const char* name;
+        QString connection;
+        const char* attribute;
+        QString secret;
+    };
+    const Case cases[] = {
+        {"PWD at the end", odbc + ";PWD=" + password, "PWD", password},
+        {"pwd in lower case, braced", odbc + ";pwd={" + password + ";x}", "PWD", password},
+        {"Pwd with blanks around", odbc + "; Pwd = " + password, "PWD", password},
+        {"UID", odbc + ";UID=" + user, "UID", {}},
+        {"uid first, braced", "uid={" + user + "};" + odbc, "UID", {}},
+        {"Password", odbc + ";Password=" + password, "PASSWORD", password},
+        {"Username", odbc + ";Username=" + user, "USERNAME", {}},
+        {"User", odbc + ";User=" + user, "USER", {}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString folder = dir.filePath("erp");
+        const CommandRun run = runCreate(c.connection, folder, password);
+        EXPECT_EQ(run.exitCode, 1) << c.name << ": " << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("holds %1").arg(QLatin1String(c.attribute))))
+            << c.name << ": " << run.output.toStdString();
+        EXPECT_FALSE(run.output.contains(password)) << c.name;
+        if (!c.secret.isEmpty()) {
+            EXPECT_FALSE(run.output.contains(c.secret)) << c.name;
+        }
+        EXPECT_FALSE(QFileInfo::exists(folder)) << c.name << ": a folder stays behind";
+    }
+    auto server = std::make_unique<ServerSession>(odbc, user, password);
+    EXPECT_EQ(server->text("SELECT count(*) FROM pg_namespace WHERE nspname LIKE 'talix%'"), "0");
+    EXPECT_EQ(server->text("SELECT count(*) FROM pg_roles WHERE starts_with(rolname, '" + scratch.name() + "_')"), "0");
+}
+
+TEST_F(ServerErpTest, ARunThroughTheServersDriverLeavesNoLogFileBehind)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(TALIX_ERP_COMMAND), {"sql", erp().folder()});
+    ASSERT_TRUE(process.waitForStarted());
+    const QString pid = QString::number(process.processId());
+    process.write("select user \"U\" from dual\n");
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString output = QString::fromUtf8(process.readAll());
+    ASSERT_EQ(process.exitCode(), 0) << output.toStdString();
+    ASSERT_TRUE(output.contains("EXPORTACAO")) << output.toStdString();
+    // The PostgreSQL driver's logs: psqlodbc_<program>_<user><pid>.log and mylog_<program>_<user><pid>.log.
+    const QStringList left =
+        QDir(QStringLiteral("/tmp")).entryList({"psqlodbc_*" + pid + ".log", "mylog_*" + pid + ".log"});
+    for (const QString& name : left)
+        QFile::remove(QStringLiteral("/tmp/") + name);
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString()
+                                << " (odbcinst.ini turns the driver's logs on: scripts/deps turns them off)";
 }

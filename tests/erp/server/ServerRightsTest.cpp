@@ -10,6 +10,7 @@
 
 #include "ShippingDetailsSteps.h"
 #include "db/Database.h"
+#include "db/Engine.h"
 #include "db/Query.h"
 
 #include <QSet>
@@ -266,6 +267,46 @@ TEST_F(ServerRightsTest, TheModulesStatementsGiveTheLimitedUserItsCompaniesRowsA
         reportsWithRows += allowed.contains(company) && !all.isEmpty();
     }
     EXPECT_GE(reportsWithRows, 1) << "no report of an allowed company to compare";
+}
+
+} // namespace
+
+namespace {
+
+// The engine's log-on error for a user of the ERP, or "" when it logged on.
+QString logOnError(const erp::DeploymentSettings& s, bool limited)
+{
+    try {
+        const db::ConnectionHandle handle = db::engine::openConnection(
+            limited ? s.connectionParams(s.limitedUserName, s.limitedPassword) : s.connectionParams());
+        db::engine::closeConnection(handle);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+TEST_F(ServerRightsTest, AnInactiveUserCannotLogOnUntilActiveAgain)
+{
+    const erp::DeploymentSettings& s = erpServer->deployment();
+    auto admin = erpServer->adminSession();
+    ASSERT_EQ(logOnError(s, true), "");
+    admin->exec("UPDATE talix.usuario SET ativo = 0 WHERE usuario = 'CONSULTA'");
+    const QString locked = logOnError(s, true);
+    EXPECT_TRUE(locked.contains("ORA-28000: the account is locked")) << locked.toStdString();
+    EXPECT_FALSE(locked.contains(s.limitedPassword));
+    EXPECT_EQ(logOnError(s, false), "") << "another user is not locked";
+    admin->exec("UPDATE talix.usuario SET ativo = 1 WHERE usuario = 'CONSULTA'");
+    EXPECT_EQ(logOnError(s, true), "");
+
+    // A user paired with a login the ERP does not own changes nothing of that login.
+    const QString outsider = erpServer->database() + "_outsider";
+    admin->exec("CREATE ROLE " + outsider + " LOGIN");
+    admin->exec("INSERT INTO talix.usuario (usuario, nome, senha_hash, ativo) VALUES ('OUTSIDER', 'x', 'x', 0)");
+    admin->exec("INSERT INTO talix.usuario_login (usuario, login) VALUES ('OUTSIDER', '" + outsider + "')");
+    EXPECT_EQ(admin->text("SELECT rolcanlogin::text FROM pg_roles WHERE rolname = '" + outsider + "'"), "true");
+    admin->exec("DELETE FROM talix.usuario_login WHERE usuario = 'OUTSIDER'");
+    admin->exec("DELETE FROM talix.usuario WHERE usuario = 'OUTSIDER'");
 }
 
 } // namespace

@@ -56,6 +56,40 @@ INSTANTIATE_TEST_SUITE_P(Dates, OracleSemantics, testing::ValuesIn(datesCases())
 
 INSTANTIATE_TEST_SUITE_P(CommonlyTyped, OracleSemantics, testing::ValuesIn(commonlyTypedCases()), caseName);
 
+// The same table in a session with the ERP's NLS settings.
+class OracleConversions : public OracleSemantics {
+protected:
+    OracleConversions()
+    {
+        for (const QString& sql : erpSessionSettings())
+            open(sql);
+    }
+};
+
+TEST_P(OracleConversions, GivesTheServersAnswer)
+{
+    expectServersAnswer(GetParam(), [this](const QString& sql) { return rowsOf(sql); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Conversions, OracleConversions, testing::ValuesIn(conversionCases()), caseName);
+
+// A text stored into a DATE or NUMBER column is read as the session reads it, so that the
+// stored value compares and sorts as the date or number it stands for.
+TEST_F(OracleConversions, TextsStoredIntoDateAndNumberColumns)
+{
+    exec(QStringLiteral("insert into talix.t (k, v, d) values ('6,5', 'x', '12/03/2024')"));
+    EXPECT_EQ(rowsOf(QStringLiteral("select k, to_char(d, 'YYYY-MM-DD HH24:MI:SS') from talix.t"
+                                    " where d = date '2024-03-12'")),
+              (std::vector<QStringList>{row({"6.5", "2024-03-12 00:00:00"})}));
+    EXPECT_TRUE(errorOf([&] {
+                    exec(QStringLiteral("insert into talix.t (k, d) values (7, '2024-13-45')"));
+                }).contains(QStringLiteral("ORA-01")));
+    EXPECT_TRUE(errorOf([&] {
+                    exec(QStringLiteral("insert into talix.t (k) values ('sete')"));
+                }).contains(QStringLiteral("ORA-01722")));
+    EXPECT_EQ(rowsOf(QStringLiteral("select count(*) from talix.t")), std::vector<QStringList>{{"6"}});
+}
+
 // Unaliased expressions are named as the server names them: their text in capitals,
 // without blanks; columns and aliases keep their names.
 TEST_F(OracleSemantics, ColumnHeadingsOfUnaliasedExpressions)

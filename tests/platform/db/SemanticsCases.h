@@ -174,6 +174,47 @@ inline std::vector<SemanticsCase> datesCases()
     };
 }
 
+// The session settings the ERP gives every connection (talix.nls_parametro), as statements.
+inline QStringList erpSessionSettings()
+{
+    return {QStringLiteral("select ora_set_nls('NLS_DATE_FORMAT', 'DD/MM/YYYY') x from dual"),
+            QStringLiteral("select ora_set_nls('NLS_NUMERIC_CHARACTERS', ',.') x from dual")};
+}
+
+// Oracle's implicit conversions, under erpSessionSettings(): a date where a text is expected
+// is written by NLS_DATE_FORMAT, a text compared with a date is read by it, a text compared
+// with a number (or in arithmetic) is read by NLS_NUMERIC_CHARACTERS. Expressions over
+// columns carry their type through inline views, as the search dialogs wrap the caller's query.
+inline std::vector<SemanticsCase> conversionCases()
+{
+    return {
+        SemanticsCase{"DateLikeText", "select k from talix.t where d like '31/01%'", column({"1"})},
+        SemanticsCase{"UpperOfADate", "select k from talix.t where upper(d) like '29/02/2024%'", column({"3"})},
+        SemanticsCase{"DateAfterAText", "select k from talix.t where d > '01/01/2024' order by k", column({"1", "3"})},
+        SemanticsCase{"DateEqualsAText", "select k from talix.t where '29/02/2024' = d", column({"3"})},
+        SemanticsCase{"UnreadableDateText", "select k from talix.t where d = 'hoje'", {}, "ORA-018"},
+        SemanticsCase{"DateInConcatenationAndSubstr",
+                      "select 'dia ' || d a, substr(d, 4, 2) b from talix.t where k = 3",
+                      {row({"dia 29/02/2024", "02"})}},
+        SemanticsCase{"DateColumnOfAnInlineView",
+                      "select \"Codigo\" from (select k \"Codigo\", d \"Emissao\" from talix.t)"
+                      " where Upper(\"Emissao\") LIKE '28/02%' or \"Emissao\" like '29/02%'",
+                      column({"3"})},
+        SemanticsCase{"ComputedNumberComparedWithText",
+                      "select \"OV\" from (select nvl(k, 0) \"OV\" from talix.t) where \"OV\" = '3'", column({"3"})},
+        SemanticsCase{"DecodeAndCaseCarryNumbers",
+                      "select x from (select decode(k, 1, 10, 20) x, case when k > 2 then k * 1.5 end y from talix.t)"
+                      " where y = '4,5'",
+                      column({"20"})},
+        SemanticsCase{"NumberColumnBelowACommaText", "select k from talix.t where k < '2,5' order by k",
+                      column({"1", "2"})},
+        SemanticsCase{"UnreadableNumberText", "select k from talix.t where k = 'abc'", {}, "ORA-01722"},
+        SemanticsCase{"ComputedNumberLikeText", "select k from (select k * 10 n, k from talix.t) where n like '3%'",
+                      column({"3"})},
+        SemanticsCase{"CommaTextInArithmetic", "select k + '1,5' x from talix.t where k = 1", column({"2.5"})},
+    };
+}
+
 inline std::vector<SemanticsCase> commonlyTypedCases()
 {
     return {

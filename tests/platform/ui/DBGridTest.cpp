@@ -5,12 +5,14 @@
 
 #include "ui/Application.h"
 #include "ui/DBGrid.h"
+#include "ui/TableView.h"
 
 #include "db/DataSource.h"
 #include "db/Database.h"
 #include "db/Query.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -190,3 +192,55 @@ TEST_F(DBGridTest, RowsCanBeColouredFromTheirOwnValues)
 }
 
 } // namespace
+
+// A table view's footer takes a strip below the rows: scrolled to the end, the last row shows
+// whole above it, and the footer follows the count of all the query's rows.
+TEST_F(DBGridTest, ATableViewsFooterCountsAllRowsAndCoversNone)
+{
+    folder.write("TestBadForm", R"({"class":"TestBadForm","form":{"clientWidth":400,"clientHeight":300},"components":[
+        {"name":"Q","kind":"Query","databaseName":"Data_Base","active":true,"sql":[
+            "select a.id_pais a_id, b.id_pais b_id from talix_fis.pais a, talix_fis.pais b order by 1, 2"]},
+        {"name":"DS","kind":"DataSource","dataSet":"Q"},
+        {"name":"Grid","kind":"TableView","align":"client","dataSource":"DS",
+         "footer":[{"fieldName":"B_ID","kind":"count","displayFormat":"Total:,0"}]}]})");
+    form = Application::instance().createForm<TestBadForm>();
+    auto& view = form->component<ui::TableView>("Grid");
+    ASSERT_TRUE(test::showActive(form));
+    const int rows = form->component<db::Query>("Q").recordCount();
+    EXPECT_EQ(view.footerText(0), QStringLiteral("Total:%1").arg(rows));
+    EXPECT_GT(view.footer()->geometry().top(), view.viewport()->geometry().bottom());
+
+    // As the clerk drags the scroll bar to its end, rows read as the view needs them.
+    form->component<db::Query>("Q").last();
+    QCoreApplication::processEvents();
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const QModelIndex last = view.model()->index(view.model()->rowCount() - 1, 0);
+    ASSERT_EQ(view.model()->rowCount(), rows);
+    const QRect shown = view.visualRect(last);
+    EXPECT_LE(shown.bottom(), view.viewport()->height() - 1) << "the last row is under the footer";
+    EXPECT_GE(shown.top(), 0);
+}
+
+TEST(TableViewKind, ASummaryWithoutItsColumnOrOfAnUnknownKindIsRefusedWithItsPath)
+{
+    const char* rows[][2] = {
+        {R"([{"kind":"count"}])", "footer[0]"},
+        {R"([{"fieldName":"A","kind":"sum"}])", "footer[0].kind"},
+        {R"([{"fieldName":"A","colour":"red"}])", "footer[0].colour"},
+    };
+    for (const auto& [footer, path] : rows) {
+        SCOPED_TRACE(footer);
+        test::ResourceFolder folder;
+        folder.write(
+            "TestBadForm",
+            QByteArray(R"({"class":"TestBadForm","form":{},"components":[{"name":"Grid","kind":"TableView","footer":)")
+                + footer + "}]}");
+        try {
+            Application::instance().createForm<TestBadForm>()->free();
+            ADD_FAILURE() << "loaded";
+        } catch (const ui::ResourceError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String(path))) << e.what();
+        }
+    }
+}

@@ -2,9 +2,9 @@
 
 namespace talix::db::odbc {
 
-QStringList attributeNames(const QString& connectionString)
+QList<Attribute> attributes(const QString& connectionString)
 {
-    QStringList names;
+    QList<Attribute> found;
     qsizetype i = 0;
     const qsizetype n = connectionString.size();
     while (i < n) {
@@ -14,13 +14,13 @@ QStringList attributeNames(const QString& connectionString)
             // An attribute without a value ("A;B=c") still counts by its name.
             const QString name = connectionString.mid(i, (semi < 0 ? n : semi) - i).trimmed();
             if (!name.isEmpty())
-                names.append(name.toUpper());
+                found.append({name.toUpper(), QString()});
             if (semi < 0)
                 break;
             i = semi + 1;
             continue;
         }
-        names.append(connectionString.mid(i, eq - i).trimmed().toUpper());
+        Attribute attribute{connectionString.mid(i, eq - i).trimmed().toUpper(), QString()};
         i = eq + 1;
         while (i < n && connectionString[i] == u' ')
             ++i;
@@ -29,20 +29,33 @@ QStringList attributeNames(const QString& connectionString)
             while (i < n) {
                 if (connectionString[i] == u'}') {
                     if (i + 1 < n && connectionString[i + 1] == u'}') {
+                        attribute.value += u'}';
                         i += 2;
                         continue;
                     }
                     ++i;
                     break;
                 }
+                attribute.value += connectionString[i];
                 ++i;
             }
         }
         const qsizetype next = connectionString.indexOf(u';', i);
+        if (attribute.value.isEmpty())
+            attribute.value = connectionString.mid(i, (next < 0 ? n : next) - i).trimmed();
+        found.append(attribute);
         if (next < 0)
             break;
         i = next + 1;
     }
+    return found;
+}
+
+QStringList attributeNames(const QString& connectionString)
+{
+    QStringList names;
+    for (const Attribute& attribute : attributes(connectionString))
+        names.append(attribute.name);
     return names;
 }
 
@@ -58,6 +71,41 @@ QString attributeValue(const QString& value)
     const bool plain = !value.isEmpty() && value.trimmed() == value && !value.contains(u';') && !value.contains(u'{')
                        && !value.contains(u'}') && !value.contains(u'=');
     return plain ? value : bracedValue(value);
+}
+
+QString credentialAttribute(const QString& connectionString)
+{
+    static const QStringList credentials = {QStringLiteral("UID"), QStringLiteral("PWD"), QStringLiteral("USER"),
+                                            QStringLiteral("USERNAME"), QStringLiteral("PASSWORD")};
+    for (const QString& name : attributeNames(connectionString))
+        if (credentials.contains(name))
+            return name;
+    return {};
+}
+
+QString connectionText(const QString& base, const QString& user, const QString& password)
+{
+    QString full = base.trimmed();
+    if (!full.isEmpty() && !full.endsWith(u';'))
+        full += u';';
+    // Debian's odbcinst.ini turns on the PostgreSQL driver's communication log (CommLog=1),
+    // which leaves a psqlodbc_<program>_<user><pid>.log in /tmp on every run and records what
+    // the session sends. Other drivers ignore the names; a site that wants the logs names
+    // them in its connection string (B2 and B3 are the driver's short names for them).
+    const QStringList names = attributeNames(full);
+    if (!names.contains(QLatin1String("COMMLOG")) && !names.contains(QLatin1String("B3")))
+        full += QStringLiteral("CommLog=0;");
+    if (!names.contains(QLatin1String("DEBUG")) && !names.contains(QLatin1String("B2")))
+        full += QStringLiteral("Debug=0;");
+    // Parameters travel apart from the statement's text (a role's password is one), as the
+    // driver sends them by default; a driver told otherwise writes them into the text.
+    if (!names.contains(QLatin1String("USESERVERSIDEPREPARE")))
+        full += QStringLiteral("UseServerSidePrepare=1;");
+    if (!user.isEmpty())
+        full += QStringLiteral("UID=") + attributeValue(user) + u';';
+    if (!password.isEmpty())
+        full += QStringLiteral("PWD=") + bracedValue(password) + u';';
+    return full;
 }
 
 } // namespace talix::db::odbc

@@ -54,14 +54,68 @@ private:
     quint64 m_schemaVersion = 0;
 };
 
+// The columns of the server's tables and views with Oracle's type of each, for the dialect's
+// conversions: read in one statement when a text first needs a column's type, and again
+// after the connection changed the schema. Names in capitals (Oracle's); an unqualified
+// table is looked for in `public`, the server's search path.
+class ColumnTypes {
+public:
+    explicit ColumnTypes(std::shared_ptr<Handle> handle)
+        : m_handle(std::move(handle))
+    {
+    }
+
+    QHash<QString, oracle::ValueType> of(const QString& schema, const QString& table)
+    {
+        if (!m_loaded || m_schemaVersion != m_handle->schemaVersion)
+            load();
+        return m_tables.value((schema.isEmpty() ? QStringLiteral("PUBLIC") : schema.toUpper()) + u'.'
+                              + table.toUpper());
+    }
+
+private:
+    void load()
+    {
+        m_tables.clear();
+        const QString sql = QStringLiteral(
+            "SELECT n.nspname, c.relname, a.attname, t.typcategory FROM pg_catalog.pg_attribute a"
+            " JOIN pg_catalog.pg_class c ON c.oid = a.attrelid"
+            " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+            " JOIN pg_catalog.pg_type t ON t.oid = a.atttypid"
+            " WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relkind IN ('r', 'v', 'm', 'f', 'p')"
+            " AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_%'");
+        OdbcStatement stmt(m_handle, sql, {sql}, false, false);
+        stmt.execute();
+        while (stmt.fetch()) {
+            const QString category = stmt.value(3).toString();
+            const oracle::ValueType type = category == u"S"   ? oracle::ValueType::Text
+                                           : category == u"N" ? oracle::ValueType::Number
+                                           : category == u"D" ? oracle::ValueType::Date
+                                                              : oracle::ValueType::Unknown;
+            m_tables[stmt.value(0).toString().toUpper() + u'.' + stmt.value(1).toString().toUpper()].insert(
+                stmt.value(2).toString().toUpper(), type);
+        }
+        m_loaded = true;
+        m_schemaVersion = m_handle->schemaVersion;
+    }
+
+    std::shared_ptr<Handle> m_handle;
+    QHash<QString, QHash<QString, oracle::ValueType>> m_tables;
+    bool m_loaded = false;
+    quint64 m_schemaVersion = 0;
+};
+
 class OdbcConnection final : public Connection {
 public:
     OdbcConnection(std::shared_ptr<Handle> handle, QString userName)
         : m_handle(std::move(handle))
         , m_userName(std::move(userName))
         , m_routines(std::make_shared<RoutineNames>(m_handle))
-        , m_dialect([routines = m_routines](const QString& mangled) { return routines->contains(mangled); },
-                    oracle::OracleDialect::Target::PostgreSQL)
+        , m_columns(std::make_shared<ColumnTypes>(m_handle))
+        , m_dialect(
+              [routines = m_routines](const QString& mangled) { return routines->contains(mangled); },
+              oracle::OracleDialect::Target::PostgreSQL,
+              [columns = m_columns](const QString& schema, const QString& table) { return columns->of(schema, table); })
     {
     }
 
@@ -89,13 +143,17 @@ public:
             throw DatabaseError(QString(), QString::fromUtf8(e.what()), 0,
                                 secret ? QString() : sql.left(sql.indexOf(QChar(0))));
         }
-        return std::make_unique<OdbcStatement>(m_handle, sql, t.statements, t.isBlock, t.sensitive || secret);
+        auto statement = std::make_unique<OdbcStatement>(m_handle, sql, t.statements, t.isBlock, t.sensitive || secret);
+        for (const auto& [name, value] : t.binds)
+            statement->bind(name, value, int(FieldType::String));
+        return statement;
     }
 
 private:
     std::shared_ptr<Handle> m_handle;
     QString m_userName;
     std::shared_ptr<RoutineNames> m_routines;
+    std::shared_ptr<ColumnTypes> m_columns;
     oracle::OracleDialect m_dialect;
 };
 
@@ -129,13 +187,7 @@ std::shared_ptr<Connection> openConnection(const QStringList& params)
                                                "USER NAME and PASSWORD)"));
         }
     }
-    QString full = base;
-    if (!full.endsWith(u';'))
-        full += u';';
-    if (!user.isEmpty())
-        full += QStringLiteral("UID=") + attributeValue(user) + u';';
-    if (!password.isEmpty())
-        full += QStringLiteral("PWD=") + bracedValue(password) + u';';
+    QString full = connectionText(base, user, password);
 
     auto handle = std::make_shared<Handle>();
     handle->password = password;
@@ -158,6 +210,9 @@ std::shared_ptr<Connection> openConnection(const QStringList& params)
     if (!SQL_SUCCEEDED(rc)) {
         const Diagnostic d = diagnostic(SQL_HANDLE_DBC, handle->dbc, password);
         const QString timedOut = logonTimedOutMessage(*handle, d.sqlState, d.text);
+        // PostgreSQL's refusal of a role without LOGIN, which is how the ERP locks a user.
+        if (timedOut.isEmpty() && d.text.contains(QLatin1String("is not permitted to log in")))
+            throw DatabaseError(context, QStringLiteral("ORA-28000: the account is locked\n") + d.text, d.nativeCode);
         throw DatabaseError(context, timedOut.isEmpty() ? d.text : timedOut, d.nativeCode);
     }
     handle->connected = true;

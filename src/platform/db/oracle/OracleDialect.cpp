@@ -11,13 +11,6 @@ namespace {
 
 using detail::StatementWriter;
 
-QString sqlLiteral(const QString& value)
-{
-    QString quoted = value;
-    quoted.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + quoted + u'\'';
-}
-
 // The value an identifier-like token stands for: a quoted one without its quotes.
 QString tokenValue(const Token& tk)
 {
@@ -29,6 +22,25 @@ QString tokenValue(const Token& tk)
     default:
         return tk.text.toString();
     }
+}
+
+// A quoted name or text that ends with its closing quote (the tokenizer runs an unclosed one
+// to the end of the text).
+bool closed(const Token& tk)
+{
+    if (tk.kind != TokenKind::QuotedIdentifier && tk.kind != TokenKind::String)
+        return true;
+    const QStringView text = tk.text;
+    const QChar quote = text.front();
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i] != quote)
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == quote)
+            ++i;
+        else
+            return i == text.size() - 1;
+    }
+    return false;
 }
 
 bool onlyTriviaOrSemicolons(const StatementWriter& w, int from)
@@ -91,6 +103,8 @@ QString statement(StatementWriter& w, int b, int e)
         if (next >= e || (work && w.sig(next + 1, e) >= e))
             return verb.text.toString().toUpper();
     }
+    if (verb.isWord(u"INSERT"))
+        w.markStoredConversions(first, e);
     if (tableStart < 0)
         return w.raw(b, first) + w.level(first, e);
     QString text = w.raw(b, first + 1) + insertFrom;
@@ -101,7 +115,8 @@ QString statement(StatementWriter& w, int b, int e)
            + (verb.text.front().isLower() ? QStringLiteral("as ") : QStringLiteral("AS ")) + w.level(alias, e);
 }
 
-// SET ROLE name [IDENTIFIED BY password]: the server's ora_set_role() checks the password.
+// SET ROLE name [IDENTIFIED BY password]: the server's ora_set_role() checks the password,
+// which travels as a parameter: a statement's text may reach the server's log.
 bool setRole(const StatementWriter& w, Translation& out)
 {
     const int n = w.size();
@@ -112,7 +127,7 @@ bool setRole(const StatementWriter& w, Translation& out)
     const int name = w.sig(role + 1, n);
     if (name >= n || !(w.at(name).kind == TokenKind::Identifier || w.at(name).kind == TokenKind::QuotedIdentifier))
         return false;
-    QString password = QStringLiteral("NULL");
+    QString password;
     int next = w.sig(name + 1, n);
     if (next < n && w.at(next).isWord(u"IDENTIFIED")) {
         const int by = w.sig(next + 1, n);
@@ -120,17 +135,26 @@ bool setRole(const StatementWriter& w, Translation& out)
         if (by >= n || secret >= n || !w.at(by).isWord(u"BY"))
             return false;
         const TokenKind kind = w.at(secret).kind;
-        if (kind != TokenKind::Identifier && kind != TokenKind::QuotedIdentifier && kind != TokenKind::String
-            && kind != TokenKind::Number)
+        if ((kind != TokenKind::Identifier && kind != TokenKind::QuotedIdentifier && kind != TokenKind::String
+             && kind != TokenKind::Number)
+            || !closed(w.at(secret)))
             return false;
-        password = sqlLiteral(tokenValue(w.at(secret)));
+        password = tokenValue(w.at(secret));
         next = w.sig(secret + 1, n);
     }
     if (!onlyTriviaOrSemicolons(w, next))
         return false;
-    out.statements = QStringList{QStringLiteral("SELECT ora_set_role(") + sqlLiteral(tokenValue(w.at(name)))
-                                 + QStringLiteral(", ") + password + u')'};
+    out.statements = QStringList{QStringLiteral("SELECT ora_set_role(:talix_role, :talix_role_password)")};
+    out.binds = {{QStringLiteral("talix_role"), tokenValue(w.at(name))},
+                 {QStringLiteral("talix_role_password"), password}};
     return true;
+}
+
+[[noreturn]] void refuseSecret()
+{
+    throw DialectError(QStringLiteral("ORA-00922: a text with IDENTIFIED BY is sent only as SET ROLE role "
+                                      "IDENTIFIED BY password, the password a name or in double quotes "
+                                      "(the text is not shown)"));
 }
 
 bool isCallable(const StatementWriter& w, int first)
@@ -242,9 +266,11 @@ bool anonymousBlock(StatementWriter& w, Translation& out)
 
 } // namespace
 
-OracleDialect::OracleDialect(std::function<bool(const QString& mangledName)> isRoutine, Target target)
+OracleDialect::OracleDialect(std::function<bool(const QString& mangledName)> isRoutine, Target target,
+                             ColumnLookup columns)
     : isRoutine_(std::move(isRoutine))
     , target_(target)
+    , columns_(std::move(columns))
 {
 }
 
@@ -256,12 +282,15 @@ Translation OracleDialect::translate(const QString& oracleSql) const
         throw DialectError(
             QStringLiteral("ORA-00911: invalid character (a NUL character at position %1)").arg(nul + 1));
     const std::vector<Token> tokens = tokenize(oracleSql);
-    StatementWriter writer(tokens, isRoutine_, detail::targetSyntax(target_));
+    StatementWriter writer(tokens, isRoutine_, detail::targetSyntax(target_), columns_);
     Translation out;
     out.sensitive = std::any_of(tokens.begin(), tokens.end(), [](const Token& tk) { return tk.isWord(u"IDENTIFIED"); });
     const int first = writer.sig(0, writer.size());
-    if (first < writer.size() && writer.at(first).isWord(u"BEGIN") && anonymousBlock(writer, out))
+    if (first < writer.size() && writer.at(first).isWord(u"BEGIN") && anonymousBlock(writer, out)) {
+        if (out.sensitive)
+            refuseSecret();
         return out;
+    }
     if (first < writer.size() && writer.at(first).isWord(u"DECLARE"))
         refuseBlock(QStringLiteral("DECLARE"));
     // Outside a PL/SQL block the server takes exactly one statement and no terminator: a
@@ -272,6 +301,9 @@ Translation OracleDialect::translate(const QString& oracleSql) const
                            "send one statement at a time, without the ';')"));
     if (setRole(writer, out))
         return out;
+    // A password in any other text would reach the server as written.
+    if (out.sensitive)
+        refuseSecret();
     out.statements = QStringList{statement(writer, 0, writer.size())};
     return out;
 }

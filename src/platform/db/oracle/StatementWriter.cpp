@@ -91,13 +91,15 @@ QString mangle(const QStringList& parts)
 }
 
 StatementWriter::StatementWriter(const std::vector<Token>& tokens, const RoutineLookup& isRoutine,
-                                 const TargetSyntax& target)
+                                 const TargetSyntax& target, const ColumnLookup& columns)
     : t_(tokens)
     , match_(tokens.size(), -1)
     , reserved_(tokens.size(), false)
     , skip_(tokens.size(), false)
     , lookup_(isRoutine)
     , target_(target)
+    , columns_(columns)
+    , parent_(tokens.size(), -1)
 {
     // The writer recurses once per nesting level: a bound on the depth is a bound on the
     // stack it uses, whatever text arrives.
@@ -111,6 +113,7 @@ StatementWriter::StatementWriter(const std::vector<Token>& tokens, const Routine
     };
     for (int i = 0; i < size(); ++i) {
         const Token& tk = t_[size_t(i)];
+        parent_[size_t(i)] = open.empty() ? -1 : open.back();
         switch (tk.kind) {
         case TokenKind::Identifier:
             reserved_[size_t(i)] = std::any_of(std::begin(reservedWords), std::end(reservedWords),
@@ -456,7 +459,23 @@ QString StatementWriter::expression(int b, int e)
                 continue;
             }
         }
+        if (const auto converted = conversions_.constFind(i); converted != conversions_.cend()) {
+            // Taken out first: the operand inside is written by this same loop.
+            const auto [last, function] = converted.value();
+            conversions_.erase(converted);
+            out += wrapped(function, i, last + 1);
+            prev = last;
+            i = last + 1;
+            appendHeading(b, prev, out);
+            continue;
+        }
         if (canStartOperand(prev) && isOperandStart(i)) {
+            if (int next = -1; writeComparison(i, e, out, &next)) {
+                prev = lastSig(i, next);
+                i = next;
+                appendHeading(b, prev, out);
+                continue;
+            }
             Chain chain;
             if (parseChain(i, e, chain) && chain.needsRewrite()) {
                 out += renderChain(chain);
@@ -726,6 +745,10 @@ int StatementWriter::writeToken(int i, int end, int& prev, QString& out)
                                      || at(prevIndex).isWord(u"CREATE") || at(prevIndex).isWord(u"DROP"));
     if (call) {
         const QString renamed = renamedFunction(tk);
+        if (int after = -1; closing(next) < end && writeTextCall(i, next, renamed, out, &after)) {
+            prev = after - 1;
+            return after;
+        }
         if (!renamed.isEmpty())
             out += renamed;
         else if (tk.isWord(u"SUM") && !target_.sumFunction.isEmpty())
@@ -942,10 +965,12 @@ bool StatementWriter::isText(int b, int e) const
     return at(first).isWord(u"TO_CHAR") && open < e && at(open).kind == TokenKind::OpenParen && closing(open) == last;
 }
 
-QString StatementWriter::concatOperand(const QString& operand) const
+QString StatementWriter::concatOperand(const QString& operand, int b, int e)
 {
-    if (target_.concatOperand.isEmpty())
-        return operand;
+    if (target_.concatOperand.isEmpty()) {
+        // ora_concat writes numbers as Oracle does; a date it would take for its stored text.
+        return typeOf(b, e) == ValueType::Date ? QStringLiteral("ora_to_char(") + operand + u')' : operand;
+    }
     return target_.concatOperand.toString() + u'(' + operand + u')';
 }
 
@@ -979,8 +1004,8 @@ QString StatementWriter::renderChain(const Chain& chain)
         const QString operand = renderTerm(termStart, termEnd);
         if (chain.ops[k] == u"||") {
             if (operands.isEmpty())
-                operands << (firstIsText ? value : concatOperand(value));
-            operands << (isText(termStart, termEnd) ? operand : concatOperand(operand));
+                operands << (firstIsText ? value : concatOperand(value, chain.terms[0].first, chain.terms[0].second));
+            operands << (isText(termStart, termEnd) ? operand : concatOperand(operand, termStart, termEnd));
         } else {
             closeConcat();
             firstIsText = false;

@@ -19,7 +19,8 @@ using RoutineLookup = std::function<bool(const QString& mangledName)>;
 // and is walked without entering nested groups. One writer serves one translate() call.
 class StatementWriter {
 public:
-    StatementWriter(const std::vector<Token>& tokens, const RoutineLookup& isRoutine, const TargetSyntax& target);
+    StatementWriter(const std::vector<Token>& tokens, const RoutineLookup& isRoutine, const TargetSyntax& target,
+                    const ColumnLookup& columns);
 
     int size() const { return int(t_.size()); }
     const Token& at(int i) const { return t_[size_t(i)]; }
@@ -50,6 +51,13 @@ public:
     // final part. Empty when a part is quoted.
     QStringList dottedName(int first, int end, int* last) const;
     bool isRoutine(const QStringList& parts);
+
+    // Oracle's type of the expression in [b, e) (ExpressionTypes.cpp), from literals,
+    // built-ins and the columns the statement's FROM items have; Unknown where it cannot tell.
+    ValueType typeOf(int b, int e);
+    // INSERT INTO t (columns) VALUES (values): a text stored into a DATE or NUMBER column is
+    // converted as the server converts it. Call before writing the statement.
+    void markStoredConversions(int b, int e);
 
 private:
     struct Chain {
@@ -89,7 +97,46 @@ private:
     // A string literal or a TO_CHAR call: already a text for ora_concat.
     bool isText(int b, int e) const;
     // A || operand as the target's ora_concat takes it.
-    QString concatOperand(const QString& operand) const;
+    QString concatOperand(const QString& operand, int b, int e);
+
+    // --- Implicit conversions (ExpressionTypes.cpp) ---
+    // A query level's FROM items, for the SELECT (or UPDATE, DELETE) at `verb`, in force over
+    // the tokens [verb, end).
+    struct ScopeItem {
+        QString alias;         // as Oracle names it: unquoted in capitals
+        QString schema, table; // a table or view
+        int subquery = -1;     // or the '(' of a subquery
+    };
+    struct Scope {
+        int verb = 0;
+        int end = 0;
+        std::vector<ScopeItem> items;
+    };
+    struct SubqueryColumns {
+        QHash<QString, std::pair<int, int>> named; // column name -> its expression's range
+        std::pair<int, int> first{-1, -1};         // the first column's expression
+        int select = -1;                           // the subquery's SELECT (its scope, for *)
+        bool star = false;
+    };
+    void buildScopes();
+    void addScope(int verb, int itemsFrom, int levelEnd);
+    int scopeAt(int i);
+    int enclosingScope(int scope) const;
+    ValueType factorType(int b, int e);
+    ValueType functionType(int name, int open, int close);
+    ValueType caseType(int first, int e);
+    ValueType columnType(int at, const QStringList& parts);
+    ValueType scopeColumn(int scope, const QString& qualifier, const QString& column, bool* found);
+    ValueType itemColumn(const ScopeItem& item, const QString& column, bool* found);
+    const QHash<QString, ValueType>& tableColumns(const QString& schema, const QString& table);
+    const SubqueryColumns& subqueryColumns(int open);
+    // A comparison or LIKE starting at i whose operands Oracle converts: written with the
+    // conversion, *next set past it. False, with nothing written, when none is needed.
+    bool writeComparison(int i, int end, QString& out, int* next);
+    // A call of a built-in that takes a text, at `name` with its '(' at `open`, whose first
+    // argument is a date or a number: written with that argument in ora_to_char.
+    bool writeTextCall(int name, int open, const QString& writtenName, QString& out, int* next);
+    QString wrapped(QStringView function, int b, int e);
 
     QString queryPart(int b, int e);
     // Marks a WHERE condition on ROWNUM as skipped and returns the LIMIT that replaces it.
@@ -105,6 +152,15 @@ private:
     std::vector<bool> skip_; // tokens that are not written (a ROWNUM condition become LIMIT)
     const RoutineLookup& lookup_;
     const TargetSyntax& target_;
+    const ColumnLookup& columns_;
+    std::vector<int> parent_; // the '(' around each token, -1 at the top level
+    std::vector<Scope> scopes_;
+    bool scopesBuilt_ = false;
+    QHash<QString, QHash<QString, ValueType>> tables_; // answers of columns_ during this call
+    QHash<int, SubqueryColumns> subqueries_;
+    // Operand ranges written inside a conversion: first token -> {last token, function}.
+    QHash<int, std::pair<int, QStringView>> conversions_;
+    int typeDepth_ = 0;
     QHash<QString, bool> routines_; // answers of lookup_ during this call
     // By an item's last token: its first token and the " AS \"NAME\"" to write after it.
     QHash<int, std::pair<int, QString>> headings_;

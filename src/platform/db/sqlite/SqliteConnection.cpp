@@ -23,6 +23,45 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
+// Oracle's type of a column from the type SQLite keeps as declared (the schema's Oracle names).
+oracle::ValueType valueTypeOf(const QByteArray& declared)
+{
+    const QByteArray d = declared.toUpper();
+    if (d.contains("CHAR") || d.contains("TEXT") || d.contains("CLOB"))
+        return oracle::ValueType::Text;
+    if (d.contains("DATE") || d.contains("TIME"))
+        return oracle::ValueType::Date;
+    for (const char* numeric : {"NUMBER", "NUMERIC", "FLOAT", "DECIMAL", "INT", "REAL", "DOUBLE"})
+        if (d.contains(numeric))
+            return oracle::ValueType::Number;
+    return oracle::ValueType::Unknown;
+}
+
+// The columns of a table or view, for the dialect's conversions; a view's computed columns
+// have no declared type and stay Unknown.
+QHash<QString, oracle::ValueType> tableColumns(sqlite3* db, const QString& schema, const QString& table)
+{
+    const auto quoted = [](const QString& name) {
+        return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    };
+    const QString sql = QStringLiteral("PRAGMA ") + (schema.isEmpty() ? QString() : quoted(schema) + u'.')
+                        + QStringLiteral("table_info(") + quoted(table) + u')';
+    QHash<QString, oracle::ValueType> columns;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return columns; // an unknown schema: the statement fails on its own when it runs
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+        if (name)
+            columns.insert(QString::fromUtf8(name).toUpper(), valueTypeOf(QByteArray(type ? type : "")));
+    }
+    sqlite3_finalize(stmt);
+    return columns;
+}
+
 class SqliteConnection final : public Connection {
 public:
     SqliteConnection(std::shared_ptr<Handle> handle, std::shared_ptr<oracle::OracleSession> session,
@@ -30,7 +69,13 @@ public:
         : m_handle(std::move(handle))
         , m_session(std::move(session))
         , m_routines(std::move(routines))
-        , m_dialect([routines = m_routines](const QString& mangled) { return routines->contains(mangled.toLower()); })
+        , m_dialect([routines = m_routines](const QString& mangled) { return routines->contains(mangled.toLower()); },
+                    oracle::OracleDialect::Target::SQLite,
+                    [handle = m_handle.get()](const QString& schema, const QString& table) {
+                        auto columns = tableColumns(handle->db, schema, table);
+                        handle->denial.clear(); // a refused look-up is no reason for the statement's failure
+                        return columns;
+                    })
     {
     }
 
@@ -52,7 +97,10 @@ public:
             throw DatabaseError(QString(), QString::fromUtf8(e.what()), 0,
                                 secret ? QString() : sql.left(sql.indexOf(QChar(0))));
         }
-        return std::make_unique<SqliteStatement>(m_handle, sql, t.statements, t.isBlock, t.sensitive);
+        auto statement = std::make_unique<SqliteStatement>(m_handle, sql, t.statements, t.isBlock, t.sensitive);
+        for (const auto& [name, value] : t.binds)
+            statement->bind(name, value, int(FieldType::String));
+        return statement;
     }
 
 private:

@@ -69,6 +69,8 @@ void ReportEngine::Private::prepare()
                 if (!item.transparent)
                     ii.backColor = resources->internColor(item.backgroundColor.rgba());
             }
+            if (item.type == ItemType::SystemVariable && printsNow(item))
+                ii.clock = resources->internClock(clockOf(item));
             if (item.type == ItemType::Line)
                 ii.lineColor = resources->internColor(item.lineColor.rgba());
             if (item.type == ItemType::DBText || item.type == ItemType::DBCalc)

@@ -169,14 +169,9 @@ QString ReportEngine::Private::systemVariableText(const ReportItem& item, int nu
     using namespace talix::text;
     switch (item.variable) {
     case SystemVariable::Date:
-        return item.displayFormat.isEmpty() ? dateToStr(options.now.date())
-                                            : formatDateTime(item.displayFormat, options.now);
     case SystemVariable::Time:
-        return formatDateTime(item.displayFormat.isEmpty() ? formatSettings().longTimeFormat : item.displayFormat,
-                              options.now);
     case SystemVariable::DateTime:
-        return item.displayFormat.isEmpty() ? dateTimeToStr(options.now)
-                                            : formatDateTime(item.displayFormat, options.now);
+        return clockOf(item).textAt(options.now);
     case SystemVariable::PageNumber:
         return item.displayFormat.isEmpty() ? QString::number(number) : formatFloat(item.displayFormat, number);
     case SystemVariable::PageCount:
@@ -262,7 +257,12 @@ void ReportEngine::Private::emitText(const ReportItem& item, const ItemInfo& inf
     const Placement p = place(item, info, text, box, number);
     if (!item.transparent && background)
         page->addRect(p.background, info.backColor);
-    page->addText(box, p.dx, info.font, info.textColor, text, p.clip);
+    page->addText(box, p.dx, info.font, info.textColor, text, p.clip, info.clock);
+}
+
+ClockItem ReportEngine::Private::clockOf(const ReportItem& item)
+{
+    return {item.variable, item.displayFormat, item.alignment, !item.autoSize};
 }
 
 std::optional<double> ReportEngine::Private::formattedNumber(const ReportItem& item, const ItemInfo& info,

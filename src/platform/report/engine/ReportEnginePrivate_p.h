@@ -28,6 +28,7 @@ struct ReportEngine::Private {
         quint16 textColor = 0; // ids in PageResources::colors
         quint16 backColor = 0;
         quint16 lineColor = 0;
+        int clock = -1; // an item printing the current date or time: its PageResources::clocks index
         talix::text::NumberFormat numberFormat; // its display format, parsed once
         // The last date text made, for the value it was made of: dates repeat on every page
         // (an invoice's dates in the page header, the printing date in the footer), and
@@ -185,6 +186,8 @@ struct ReportEngine::Private {
 
     void emitText(const ReportItem& item, const ItemInfo& info, QStringView text, const QRectF& box, bool number,
                   bool background = true);
+    // The current date or time: printed again as of the moment a page is printed.
+    static ClockItem clockOf(const ReportItem& item);
 
     // The number an item prints with its display format, when it prints one: most cells of
     // a report's lines and totals.

@@ -23,7 +23,8 @@ public:
 
 // The one loop of every output: for each page, start it (`startPage`, from the second page
 // on), paint it through `toDevice` (millimetres to device units), report it to `progress`
-// (1-based; false cancels) and let it go. False when cancelled, by `progress` or in the
+// (1-based; false cancels) and let it go. Items printing the current date or time print
+// the moment their page is painted. False when cancelled, by `progress` or in the
 // run making the pages; the painter stays active.
 bool paintPages(QPainter& painter, PageSequence& pages, const QTransform& toDevice,
                 const std::function<void()>& startPage, const std::function<bool(int page)>& progress);

@@ -10,14 +10,17 @@ public:
     PageBuilder(int number, QSizeF sizeMm, std::shared_ptr<PageResources> resources);
 
     // Colours are ids of PageResources::internColor, interned once per item before the run.
-    void addText(const QRectF& box, double dx, int font, quint16 color, QStringView text, bool clip);
+    // `clock`: the index in PageResources::clocks of the item the text is the current date
+    // or time of, or -1 (a text drawn in faces of its font's fallback is printed as laid out).
+    void addText(const QRectF& box, double dx, int font, quint16 color, QStringView text, bool clip, int clock = -1);
     void addRect(const QRectF& area, quint16 color);
     void addImage(const QRectF& target, const QRectF& source, int image);
     // For text made in place: append to textBuffer(), then addBufferedText() with where
     // it starts; the text runs to the buffer's end. Texts are measured by the font table
     // before they are added (that decides the faces of characters the font lacks).
     QString& textBuffer() { return m_text; }
-    void addBufferedText(const QRectF& box, double dx, int font, quint16 color, qsizetype start, bool clip);
+    void addBufferedText(const QRectF& box, double dx, int font, quint16 color, qsizetype start, bool clip,
+                         int clock = -1);
     // A text whose words are known only later (the page count of a report laid out in one
     // pass): an empty text item, and its background when it has one, kept in drawing order
     // and filled in by fillText() once known. Return the item's index in the page.

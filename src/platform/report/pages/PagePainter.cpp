@@ -44,6 +44,8 @@ QGlyphRun glyphRun(const FontTable& fonts, int font, QStringView text)
     return run;
 }
 
+void paintPage(QPainter& painter, const Page& page, const QRectF& visibleMm, PrintClock* clock);
+
 } // namespace
 
 QTransform millimetreTransform(double dpiX, double dpiY)
@@ -51,12 +53,54 @@ QTransform millimetreTransform(double dpiX, double dpiY)
     return QTransform::fromScale(dpiX / 25.4, dpiY / 25.4);
 }
 
+PrintClock::PrintClock() = default;
+PrintClock::~PrintClock() = default;
+
+void PrintClock::set(const QDateTime& now)
+{
+    const QDateTime second = now.addMSecs(-now.time().msec());
+    if (second == m_now)
+        return;
+    m_now = second;
+    m_made.assign(m_made.size(), false);
+}
+
+const QString& PrintClock::text(const PageResources& resources, int clock)
+{
+    if (m_resources != &resources) {
+        m_resources = &resources;
+        m_made.assign(resources.clocks.size(), false);
+        m_texts.assign(resources.clocks.size(), QString());
+    }
+    if (size_t(clock) >= m_made.size()) {
+        m_made.resize(resources.clocks.size(), false);
+        m_texts.resize(resources.clocks.size());
+    }
+    if (!m_made[size_t(clock)]) {
+        m_texts[size_t(clock)] = resources.clocks[size_t(clock)].textAt(m_now);
+        m_made[size_t(clock)] = true;
+    }
+    return m_texts[size_t(clock)];
+}
+
 void paint(QPainter& painter, const Page& page)
 {
     paint(painter, page, QRectF(QPointF(0, 0), page.sizeMm()));
 }
 
+void paint(QPainter& painter, const Page& page, PrintClock& clock)
+{
+    paintPage(painter, page, QRectF(QPointF(0, 0), page.sizeMm()), &clock);
+}
+
 void paint(QPainter& painter, const Page& page, const QRectF& visibleMm)
+{
+    paintPage(painter, page, visibleMm, nullptr);
+}
+
+namespace {
+
+void paintPage(QPainter& painter, const Page& page, const QRectF& visibleMm, PrintClock* clock)
 {
     const PageResources& resources = page.resources();
     const FontTable& fonts = resources.fonts;
@@ -98,10 +142,27 @@ void paint(QPainter& painter, const Page& page, const QRectF& visibleMm)
             const float lineHeight = float(fonts.lineHeight(item.font));
             if (item.length == 0 || item.y > visibleBottom || item.y + lineHeight < visibleTop)
                 break;
-            const QStringView text = page.textOf(item);
-            const QPointF origin(item.x * kUnits, (item.y + fonts.ascent(item.font)) * kUnits);
+            QStringView text = page.textOf(item);
+            float x = item.x;
+            bool clipped = item.flags & DisplayItem::Clip;
+            if (clock && item.clock() >= 0) {
+                // Placed in its box again as the engine places it: the box is where the
+                // item's alignment puts the text laid out.
+                const ClockItem& of = resources.clocks[size_t(item.clock())];
+                const QString& now = clock->text(resources, item.clock());
+                if (now != text) {
+                    const double width = fonts.width(item.font, now);
+                    const double boxLeft = item.x - item.dx;
+                    const double dx = of.alignment == Alignment::Right    ? item.w - width
+                                      : of.alignment == Alignment::Center ? (item.w - width) / 2
+                                                                          : 0;
+                    x = float(boxLeft + dx);
+                    clipped = of.clipsWhenWider && width > item.w + 0.01;
+                    text = now;
+                }
+            }
+            const QPointF origin(x * kUnits, (item.y + fonts.ascent(item.font)) * kUnits);
             const QRectF clip = units(item.x - item.dx, item.y, item.w, lineHeight);
-            const bool clipped = item.flags & DisplayItem::Clip;
             if (sink) {
                 sink->drawReportText(toDevice, origin, text, item.font, fonts,
                                      QColor::fromRgba(resources.colors[item.color]), clipped ? &clip : nullptr);
@@ -129,5 +190,7 @@ void paint(QPainter& painter, const Page& page, const QRectF& visibleMm)
     }
     painter.restore();
 }
+
+} // namespace
 
 } // namespace talix::report

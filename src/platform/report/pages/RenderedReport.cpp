@@ -7,6 +7,9 @@
 #include "pages/PageArena_p.h"
 #include "pages/PageBuilder_p.h"
 
+#include "text/DateTimeFormat.h"
+#include "text/FormatSettings.h"
+
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -40,6 +43,32 @@ quint16 PageResources::internColor(QRgb color)
     return quint16(colors.size() - 1);
 }
 
+int PageResources::internClock(const ClockItem& clock)
+{
+    for (size_t i = 0; i < clocks.size(); ++i)
+        if (clocks[i] == clock)
+            return int(i);
+    if (clocks.size() >= size_t(DisplayItem::kMaxClocks))
+        return -1;
+    clocks.push_back(clock);
+    return int(clocks.size() - 1);
+}
+
+QString ClockItem::textAt(const QDateTime& now) const
+{
+    using namespace talix::text;
+    switch (variable) {
+    case SystemVariable::Date:
+        return displayFormat.isEmpty() ? dateToStr(now.date()) : formatDateTime(displayFormat, now);
+    case SystemVariable::Time:
+        return formatDateTime(displayFormat.isEmpty() ? formatSettings().longTimeFormat : displayFormat, now);
+    case SystemVariable::DateTime:
+        return displayFormat.isEmpty() ? dateTimeToStr(now) : formatDateTime(displayFormat, now);
+    default:
+        return {};
+    }
+}
+
 QStringList Page::texts() const
 {
     QStringList out;
@@ -62,11 +91,11 @@ PageBuilder::PageBuilder(int number, QSizeF sizeMm, std::shared_ptr<PageResource
     m_text.resize(0); // keeps the room of the pages before
 }
 
-void PageBuilder::addText(const QRectF& box, double dx, int font, quint16 color, QStringView text, bool clip)
+void PageBuilder::addText(const QRectF& box, double dx, int font, quint16 color, QStringView text, bool clip, int clock)
 {
     const qsizetype start = m_text.size();
     m_text.append(text);
-    addBufferedText(box, dx, font, color, start, clip);
+    addBufferedText(box, dx, font, color, start, clip, clock);
 }
 
 void PageBuilder::addRect(const QRectF& area, quint16 color)
@@ -81,7 +110,8 @@ void PageBuilder::addRect(const QRectF& area, quint16 color)
     m_items.push_back(item);
 }
 
-void PageBuilder::addBufferedText(const QRectF& box, double dx, int font, quint16 color, qsizetype start, bool clip)
+void PageBuilder::addBufferedText(const QRectF& box, double dx, int font, quint16 color, qsizetype start, bool clip,
+                                  int clock)
 {
     const qsizetype length = std::min<qsizetype>(m_text.size() - start, std::numeric_limits<quint16>::max());
     m_text.truncate(start + std::max<qsizetype>(length, 0));
@@ -90,6 +120,8 @@ void PageBuilder::addBufferedText(const QRectF& box, double dx, int font, quint1
     const FontTable& fonts = m_resources->fonts;
     if (!fonts.fallsBack(font)) [[likely]] {
         pushText(box, dx, 0, font, color, start, length, clip);
+        if (clock >= 0)
+            m_items.back().flags |= quint8(DisplayItem::Clock | (clock << DisplayItem::kClockShift));
         return;
     }
     // Characters the font lacks are drawn with the faces the font table chose for them:

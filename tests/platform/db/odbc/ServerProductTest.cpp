@@ -42,8 +42,15 @@ const ProductCase kProducts[] = {
      "PostgreSQL",
      {"LOCK TIMEOUT=5"},
      {"connect as app login timeout 10", "exec SET statement_timeout = 300000", "exec SET lock_timeout = 5000",
-      "autocommit off", "exec SAVEPOINT talix_stmt_1", "exec UPDATE t SET v = 1", "exec RELEASE SAVEPOINT talix_stmt_1",
-      "exec SAVEPOINT talix_stmt_1", "exec INSERT INTO t VALUES ('FAIL_HERE')",
+      "autocommit off",
+      // The dialect reads the columns' types once, for Oracle's conversions in SET v = 1.
+      "exec SAVEPOINT talix_stmt_1",
+      "exec SELECT n.nspname, c.relname, a.attname, t.typcategory FROM pg_catalog.pg_attribute a JOIN "
+      "pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace JOIN "
+      "pg_catalog.pg_type t ON t.oid = a.atttypid WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relkind IN ('r', "
+      "'v', 'm', 'f', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_%'",
+      "exec RELEASE SAVEPOINT talix_stmt_1", "exec SAVEPOINT talix_stmt_1", "exec UPDATE t SET v = 1",
+      "exec RELEASE SAVEPOINT talix_stmt_1", "exec SAVEPOINT talix_stmt_1", "exec INSERT INTO t VALUES ('FAIL_HERE')",
       "exec ROLLBACK TO SAVEPOINT talix_stmt_1", "exec RELEASE SAVEPOINT talix_stmt_1", "exec SAVEPOINT talix_stmt_1",
       "exec SELECT ora_nvl(v, 0) AS \"NVL(V,0)\" FROM t", "exec RELEASE SAVEPOINT talix_stmt_1", "rollback",
       "autocommit on", "disconnect"}},

@@ -117,9 +117,13 @@ Rows OracleDb::run(const QString& sqliteSql, const Binds& binds, QStringList* co
 Rows OracleDb::query(const QString& oracleSql, const Binds& binds, QStringList* columns)
 {
     const Translation translation = dialect_.translate(oracleSql);
+    // The values the translation binds itself (a role's password), as the drivers bind them.
+    Binds all = binds;
+    for (const auto& [name, value] : translation.binds)
+        all.append({u':' + name, value.isEmpty() ? QVariant() : QVariant(value)});
     Rows rows;
     for (const QString& statement : translation.statements)
-        rows = run(statement, binds, columns);
+        rows = run(statement, all, columns);
     return rows;
 }
 

@@ -175,23 +175,97 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(Roles, TranslationText,
                          testing::Values(TextCase{"SetRoleWithPassword",
                                                   u"SET ROLE TALIX_USER IDENTIFIED BY ABC123XYZ",
-                                                  {u"SELECT ora_set_role('TALIX_USER', 'ABC123XYZ')"},
-                                                  false,
-                                                  true},
-                                         TextCase{"QuotedNamesAndQuoteInPassword",
-                                                  u"set role \"Talix_User\" identified by \"p'w\"",
-                                                  {u"SELECT ora_set_role('Talix_User', 'p''w')"},
+                                                  {u"SELECT ora_set_role(:talix_role, :talix_role_password)"},
                                                   false,
                                                   true},
                                          TextCase{"SetRoleWithoutPassword",
                                                   u"SET ROLE TALIX_USER",
-                                                  {u"SELECT ora_set_role('TALIX_USER', NULL)"}},
-                                         TextCase{"OtherSecretsAreSensitiveToo",
-                                                  u"ALTER USER x IDENTIFIED BY secret",
-                                                  {u"ALTER USER x IDENTIFIED BY secret"},
-                                                  false,
-                                                  true}),
+                                                  {u"SELECT ora_set_role(:talix_role, :talix_role_password)"}}),
                          [](const testing::TestParamInfo<TextCase>& row) { return std::string(row.param.name); });
+
+// The role and its password, as the translation binds them: every form Oracle takes, and any
+// character a quoted password may hold. The statement's text never holds the password.
+struct RoleCase {
+    const char* name;
+    QString oracle;
+    QString role;
+    QString password; // null: no IDENTIFIED BY
+};
+
+void PrintTo(const RoleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RolePassword : public testing::TestWithParam<RoleCase> {};
+
+TEST_P(RolePassword, TravelsAsAParameter)
+{
+    const RoleCase& c = GetParam();
+    const Translation t = OracleDialect().translate(c.oracle);
+    ASSERT_EQ(t.statements, QStringList{QStringLiteral("SELECT ora_set_role(:talix_role, :talix_role_password)")});
+    EXPECT_EQ(t.binds.size(), 2);
+    EXPECT_EQ(t.binds.value(0), std::pair(QStringLiteral("talix_role"), c.role));
+    EXPECT_EQ(t.binds.value(1).first, QStringLiteral("talix_role_password"));
+    EXPECT_EQ(t.binds.value(1).second, c.password);
+    EXPECT_EQ(t.binds.value(1).second.isNull(), c.password.isNull());
+    EXPECT_EQ(t.sensitive, !c.password.isNull());
+}
+
+const QString kLongPassword = QStringLiteral("Ab1-").repeated(250);
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, RolePassword,
+    testing::Values(
+        RoleCase{"Plain", QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY ABC123XYZ"), "TALIX_USER", "ABC123XYZ"},
+        RoleCase{"LowerCaseWords", QStringLiteral("set role talix_user identified by Segredo9"), "talix_user",
+                 "Segredo9"},
+        RoleCase{"QuotedRoleAndPassword", QStringLiteral("set role \"Talix_User\" identified by \"p'w\""), "Talix_User",
+                 "p'w"},
+        RoleCase{"Blanks", QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY \"LEAK8 X  y\""), "TALIX_USER",
+                 "LEAK8 X  y"},
+        RoleCase{"CommentMarkersAndSemicolons", QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY \"a--b;c/*d*/\""),
+                 "TALIX_USER", "a--b;c/*d*/"},
+        RoleCase{"QuotesAndBackslash", QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY \"''x'\\\""), "TALIX_USER",
+                 "''x'\\"},
+        RoleCase{"Unicode", QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY \"Senha ção €😀\""), "TALIX_USER",
+                 "Senha ção €😀"},
+        RoleCase{"AThousandCharacters", "SET ROLE TALIX_USER IDENTIFIED BY \"" + kLongPassword + "\"", "TALIX_USER",
+                 kLongPassword},
+        RoleCase{"CommentAfterAPlainPassword", QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY abc -- the rest"),
+                 "TALIX_USER", "abc"},
+        RoleCase{"NoPassword", QStringLiteral("SET ROLE TALIX_USER"), "TALIX_USER", QString()}),
+    [](const testing::TestParamInfo<RoleCase>& row) { return std::string(row.param.name); });
+
+// Forms that cannot travel that way never reach a server, and the refusal shows none of the text.
+TEST(RolePassword, OtherFormsAreRefusedWithoutShowingThePassword)
+{
+    struct Case {
+        const char* name;
+        QString oracle;
+        QString secret;
+    };
+    const Case cases[] = {
+        {"a blank in a plain password", QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY LEAK8 X"), "LEAK8"},
+        {"a minus sign in a plain password", QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY ab-cd9"), "ab-cd9"},
+        {"a quote that does not end", QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY \"Unended9"), "Unended9"},
+        {"a double quote inside", QStringLiteral("SET ROLE TALIX_USER IDENTIFIED BY \"in\"side9\""), "side9"},
+        {"several roles", QStringLiteral("SET ROLE A IDENTIFIED BY First9, B IDENTIFIED BY Second9"), "Second9"},
+        {"another statement's secret", QStringLiteral("ALTER USER x IDENTIFIED BY Secret9"), "Secret9"},
+        {"a secret inside a block", QStringLiteral("BEGIN x.y; ALTER USER x IDENTIFIED BY Secret9; END;"), "Secret9"},
+        {"a password without IDENTIFIED BY's BY", QStringLiteral("SET ROLE TALIX_USER IDENTIFIED Secret9"), "Secret9"},
+    };
+    for (const Case& c : cases) {
+        try {
+            const Translation t = OracleDialect().translate(c.oracle);
+            ADD_FAILURE() << c.name << ": translated to " << t.statements.join(u'|').toStdString();
+        } catch (const DialectError& e) {
+            EXPECT_EQ(std::string(e.what()).find(c.secret.toStdString()), std::string::npos)
+                << c.name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("not shown"), std::string::npos) << c.name << ": " << e.what();
+        }
+    }
+}
 
 TEST(TranslationText, MangledRoutineNames)
 {

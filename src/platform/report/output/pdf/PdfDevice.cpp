@@ -214,14 +214,12 @@ public:
             return;
         endText();
         const QByteArray name = imageResource(image, sr);
+        // One matrix from the image's unit square to the page: the painter's own transform
+        // written apart, at three decimals, would scale a picture drawn on a fine grid
+        // (0.028 for 0.02835 is 1.2% too small) and move it towards the page's corner.
+        const QTransform place = QTransform(r.width(), 0, 0, -r.height(), r.x(), r.y() + r.height()) * m_transform;
         m_content += "q ";
-        appendMatrix(m_transform);
-        m_content += "cm ";
-        appendNumber(m_content, r.width());
-        m_content += "0 0 ";
-        appendNumber(m_content, -r.height());
-        appendNumber(m_content, r.x());
-        appendNumber(m_content, r.y() + r.height());
+        appendMatrix(place);
         m_content += "cm /" + name + " Do Q\n";
     }
 

@@ -56,7 +56,12 @@ void PdfFonts::writeAll(PdfFile& file)
                    : '-' + pdfName(face.raw.styleName()));
         const QByteArray name = subsetTag(baseName, face.used) + '+' + baseName;
         const QRawFont& raw = face.raw;
-        const QByteArray program = subsetTrueType([&](const char* t) { return raw.fontTable(t); }, face.used);
+        const TrueTypeSubset subset = subsetTrueType([&](const char* t) { return raw.fontTable(t); }, face.used);
+        const QByteArray& program = subset.program;
+        // The subset numbers its glyphs afresh; a face left unembedded keeps its own.
+        const auto glyphInFile = [&](quint16 glyph) {
+            return glyph < subset.glyphOf.size() && subset.glyphOf[glyph] >= 0 ? quint16(subset.glyphOf[glyph]) : glyph;
+        };
         const QByteArray head = raw.fontTable("head");
         const QByteArray hhea = raw.fontTable("hhea");
         const double upem = raw.unitsPerEm() > 0 ? raw.unitsPerEm() : 1000;
@@ -99,8 +104,9 @@ void PdfFonts::writeAll(PdfFile& file)
         int entries = 0;
         for (size_t code = 1; code < face.glyphOf.size(); ++code) {
             appendNumber(widths, face.width(quint16(code)));
-            glyphMap[int(code * 2)] = char(face.glyphOf[code] >> 8);
-            glyphMap[int(code * 2 + 1)] = char(face.glyphOf[code] & 0xFF);
+            const quint16 glyph = glyphInFile(face.glyphOf[code]);
+            glyphMap[int(code * 2)] = char(glyph >> 8);
+            glyphMap[int(code * 2 + 1)] = char(glyph & 0xFF);
             cmapBlock += '<';
             appendHex4(cmapBlock, quint16(code));
             cmapBlock += "> <";

@@ -80,17 +80,58 @@ void addComponents(const QByteArray& glyf, const std::vector<quint32>& offsets, 
     }
 }
 
+// A glyph's outline without its hinting instructions (a PDF is drawn at the resolution of
+// the device, where hints change next to nothing, and they are half of a hinted face's
+// outlines); a composite glyph's parts renumbered by `glyphOf`.
+QByteArray withoutInstructions(QByteArray outline, const std::vector<int>& glyphOf)
+{
+    if (outline.size() < 10)
+        return outline;
+    const qint16 contours = qint16(u16(outline, 0));
+    if (contours >= 0) {
+        // Header, the contours' end points, the instructions' length, the instructions.
+        const qsizetype lengthAt = 10 + 2 * qsizetype(contours);
+        if (lengthAt + 2 > outline.size())
+            return outline;
+        const quint16 length = u16(outline, lengthAt);
+        outline.remove(lengthAt + 2, std::min<qsizetype>(length, outline.size() - lengthAt - 2));
+        put16(outline, lengthAt, 0);
+        return outline;
+    }
+    qsizetype at = 10;
+    while (at + 4 <= outline.size()) {
+        quint16 flags = u16(outline, at);
+        const quint16 component = u16(outline, at + 2);
+        if (component < glyphOf.size() && glyphOf[component] >= 0)
+            put16(outline, at + 2, quint16(glyphOf[component]));
+        if (flags & 0x0100) { // WE_HAVE_INSTRUCTIONS, after the last part
+            flags &= quint16(~0x0100);
+            put16(outline, at, flags);
+        }
+        at += 4 + ((flags & 0x0001) ? 4 : 2);
+        at += (flags & 0x0008) ? 2 : (flags & 0x0040) ? 4 : (flags & 0x0080) ? 8 : 0;
+        if (!(flags & 0x0020)) {
+            outline.truncate(std::min(at, outline.size()));
+            break;
+        }
+    }
+    return outline;
+}
+
 } // namespace
 
-QByteArray subsetTrueType(const std::function<QByteArray(const char* tag)>& table, std::vector<bool> used)
+TrueTypeSubset subsetTrueType(const std::function<QByteArray(const char* tag)>& table, std::vector<bool> used)
 {
     QByteArray head = table("head");
-    const QByteArray maxp = table("maxp");
+    QByteArray maxp = table("maxp");
+    QByteArray hhea = table("hhea");
+    const QByteArray hmtx = table("hmtx");
     const QByteArray loca = table("loca");
     const QByteArray glyf = table("glyf");
-    if (head.size() < 54 || maxp.size() < 6 || loca.isEmpty() || glyf.isEmpty())
+    if (head.size() < 54 || maxp.size() < 6 || hhea.size() < 36 || hmtx.size() < 4 || loca.isEmpty() || glyf.isEmpty())
         return {};
     const quint16 numGlyphs = u16(maxp, 4);
+    const quint16 numberOfHMetrics = std::max<quint16>(1, u16(hhea, 34));
     const bool longOffsets = qint16(u16(head, 50)) == 1;
     std::vector<quint32> offsets(numGlyphs + 1);
     for (quint32 i = 0; i <= numGlyphs; ++i)
@@ -102,49 +143,80 @@ QByteArray subsetTrueType(const std::function<QByteArray(const char* tag)>& tabl
         if (used[g])
             addComponents(glyf, offsets, g, used);
 
+    TrueTypeSubset subset;
+    subset.glyphOf.assign(numGlyphs, -1);
+    std::vector<quint32> kept;
+    for (quint32 g = 0; g < numGlyphs; ++g)
+        if (used[g]) {
+            subset.glyphOf[g] = int(kept.size());
+            kept.push_back(g);
+        }
+
+    // The outlines, composite glyphs pointing at their parts' new numbers, and where each
+    // starts; the advance and side bearing of each.
     QByteArray newGlyf;
-    QByteArray newLoca;
-    for (quint32 g = 0; g < numGlyphs; ++g) {
-        append32(newLoca, quint32(newGlyf.size()));
-        if (used[g] && offsets[g + 1] > offsets[g]) {
-            newGlyf.append(glyf.constData() + offsets[g], offsets[g + 1] - offsets[g]);
+    std::vector<quint32> starts;
+    QByteArray newHmtx;
+    for (const quint32 g : kept) {
+        starts.push_back(quint32(newGlyf.size()));
+        if (offsets[g + 1] > offsets[g]) {
+            newGlyf.append(withoutInstructions(glyf.mid(offsets[g], offsets[g + 1] - offsets[g]), subset.glyphOf));
             newGlyf.append(QByteArray((4 - newGlyf.size() % 4) % 4, '\0'));
         }
+        const quint16 advance = u16(hmtx, 4 * std::min<quint32>(g, numberOfHMetrics - 1u));
+        const quint16 bearing =
+            g < numberOfHMetrics ? u16(hmtx, 4 * g + 2) : u16(hmtx, 4 * numberOfHMetrics + 2 * (g - numberOfHMetrics));
+        append16(newHmtx, advance);
+        append16(newHmtx, bearing);
     }
-    append32(newLoca, quint32(newGlyf.size()));
-    put16(head, 50, 1); // indexToLocFormat: long offsets
-    put32(head, 8, 0);  // checkSumAdjustment, set below
+    starts.push_back(quint32(newGlyf.size()));
+    const bool shortOffsets = newGlyf.size() < 0x20000;
+    QByteArray newLoca;
+    for (const quint32 start : starts) {
+        if (shortOffsets)
+            append16(newLoca, quint16(start / 2));
+        else
+            append32(newLoca, start);
+    }
+    const quint16 count = quint16(kept.size());
+    put16(head, 50, shortOffsets ? 0 : 1); // indexToLocFormat
+    put32(head, 8, 0);                     // checkSumAdjustment, set below
+    put16(maxp, 4, count);
+    put16(hhea, 34, count);
 
-    // The tables a PDF reader needs to draw glyphs by number; no cmap (the PDF maps
-    // characters to glyphs itself).
+    // The tables a PDF reader draws glyphs by number with: no cmap (the PDF maps codes to
+    // glyphs itself), no names, no layout tables, no hinting programs.
     std::map<std::string, QByteArray> tables;
     tables["head"] = head;
     tables["maxp"] = maxp;
+    tables["hhea"] = hhea;
+    tables["hmtx"] = newHmtx;
     tables["loca"] = newLoca;
     tables["glyf"] = newGlyf;
-    for (const char* tag : {"hhea", "hmtx", "cvt ", "fpgm", "prep", "OS/2", "post", "name"}) {
-        const QByteArray data = table(tag);
-        if (!data.isEmpty())
-            tables[tag] = data;
+    if (const QByteArray os2 = table("OS/2"); !os2.isEmpty())
+        tables["OS/2"] = os2;
+    // Version 3: no glyph names, whose list is as long as the face.
+    if (QByteArray post = table("post"); post.size() >= 32) {
+        post.truncate(32);
+        put32(post, 0, 0x00030000);
+        tables["post"] = post;
     }
-    if (!tables.count("hhea") || !tables.count("hmtx"))
-        return {};
 
-    const quint16 count = quint16(tables.size());
+    const quint16 tableCount = quint16(tables.size());
     quint16 searchRange = 1;
     quint16 entrySelector = 0;
-    while (searchRange * 2 <= count) {
+    while (searchRange * 2 <= tableCount) {
         searchRange *= 2;
         ++entrySelector;
     }
     searchRange *= 16;
     QByteArray font;
     append32(font, 0x00010000);
-    append16(font, count);
+    append16(font, tableCount);
     append16(font, searchRange);
     append16(font, entrySelector);
-    append16(font, quint16(count * 16 - searchRange));
-    quint32 offset = 12 + 16 * count;
+    append16(font, quint16(tableCount * 16 - searchRange));
+    quint32 offset = 12 + 16 * tableCount;
     QByteArray body;
     qsizetype headOffset = 0;
     for (const auto& [tag, data] : tables) { // std::map keeps the tags sorted, as required
@@ -159,7 +231,8 @@ QByteArray subsetTrueType(const std::function<QByteArray(const char* tag)>& tabl
     }
     font.append(body);
     put32(font, headOffset + 8, 0xB1B0AFBA - checksum(font));
-    return font;
+    subset.program = font;
+    return subset;
 }
 
 } // namespace talix::report

@@ -71,6 +71,26 @@ INSTANTIATE_TEST_SUITE_P(Dates, PgSemantics, testing::ValuesIn(datesCases()), ca
 
 INSTANTIATE_TEST_SUITE_P(CommonlyTyped, PgSemantics, testing::ValuesIn(commonlyTypedCases()), caseName);
 
+// The same table in a session with the ERP's NLS settings.
+class PgConversions : public PgSemantics {
+protected:
+    void SetUp() override
+    {
+        PgSemantics::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const QString& sql : erpSessionSettings())
+            open(sql);
+    }
+};
+
+TEST_P(PgConversions, GivesTheServersAnswer)
+{
+    expectServersAnswer(GetParam(), [this](const QString& sql) { return rowsOf(sql); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Conversions, PgConversions, testing::ValuesIn(conversionCases()), caseName);
+
 TEST_F(PgSemantics, ColumnHeadingsOfUnaliasedExpressions)
 {
     auto q = open(QStringLiteral(
