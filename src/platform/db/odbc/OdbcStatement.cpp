@@ -12,6 +12,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <optional>
 
 namespace talix::db::odbc {
 
@@ -190,6 +191,10 @@ void OdbcStatement::execute()
 
     if (changesSchema())
         ++m_handle->schemaVersion;
+    // A text that holds a secret travels with its values bound, never written into the text.
+    std::optional<CursorFetchingOff> boundValuesStay;
+    if (m_sensitive)
+        boundValuesStay.emplace(m_handle->dbc, *m_handle->rules);
     bool commit = false;
     if (isTransactionEnd(&commit)) {
         m_handle->endTransaction(commit, commit ? QStringLiteral("Committing") : QStringLiteral("Rolling back"));
