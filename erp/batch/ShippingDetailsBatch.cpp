@@ -67,6 +67,7 @@ void ShippingDetailsBatch::connect()
     request.programDir = QCoreApplication::applicationDirPath();
     request.demoFolder = talix::deployment::demoErpFolder();
     request.read = talix::erp::erpReadOptions();
+    talix::deployment::useInstallation(request);
     talix::deployment::Deployment deployment;
     try {
         deployment = talix::deployment::locateDeployment(request);

@@ -1,9 +1,12 @@
 #include "SqlConsole.h"
 
 #include "ClientText.h"
+#include "ConsoleOutput.h"
+#include "ConsoleValues.h"
 #include "Deployment.h"
 #include "ErpDatabase.h"
 #include "ErpError.h"
+#include "ScriptReader.h"
 
 #include "db/Database.h"
 #include "db/DatabaseError.h"
@@ -13,37 +16,36 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTextStream>
 
 namespace talix::erp {
 
 namespace {
 
-// Statements that return rows; everything else (DML, blocks, SET ROLE) is executed.
+// Statements that return rows; everything else (DML, blocks, SET ROLE) is executed. The
+// first word after any amount of blanks, comments and opening parentheses decides.
 bool returnsRows(const QString& statement)
 {
-    static const QRegularExpression leading(QStringLiteral(R"(^(?:\s+|--[^\n]*\n?|/\*.*?\*/|\()*(\w+))"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = leading.match(statement);
-    if (!m.hasMatch())
-        return false;
-    const QString word = m.captured(1).toUpper();
+    const qsizetype n = statement.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (statement[i].isSpace() || statement[i] == u'(') {
+            ++i;
+        } else if (QStringView(statement).mid(i, 2) == u"--") {
+            const qsizetype end = statement.indexOf(u'\n', i);
+            i = end < 0 ? n : end + 1;
+        } else if (QStringView(statement).mid(i, 2) == u"/*") {
+            const qsizetype end = statement.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype end = i;
+    while (end < n && (statement[end].isLetterOrNumber() || statement[end] == u'_'))
+        ++end;
+    const QString word = statement.mid(i, end - i).toUpper();
     return word == u"SELECT" || word == u"WITH";
-}
-
-// Field values as a console shows them: one line each, so the output stays one row a line.
-QString cellText(db::Field& field, const ClientFormats& formats)
-{
-    if (field.isNull())
-        return {};
-    if (field.dataType() == db::FieldType::Blob)
-        return QStringLiteral("<BLOB %1 bytes>").arg(field.asBytes().size());
-    QString text = clientText(field.value(), formats);
-    text.replace(u'\t', u' ')
-        .replace(QStringLiteral("\r\n"), QStringLiteral("\\n"))
-        .replace(u'\n', QStringLiteral("\\n"));
-    return text;
 }
 
 // The deployment's secrets never reach the terminal, whatever an error quotes.
@@ -74,30 +76,7 @@ void setUpSession(db::Database& database, const DeploymentSettings& settings)
 
 } // namespace
 
-QStringList splitSqlScript(const QString& script)
-{
-    QStringList statements;
-    QStringList current;
-    const auto flush = [&] {
-        const QString text = current.join(u'\n');
-        if (!text.trimmed().isEmpty())
-            statements << text.trimmed();
-        current.clear();
-    };
-    for (const QString& line : script.split(u'\n')) {
-        QString clean = line;
-        if (clean.endsWith(u'\r'))
-            clean.chop(1);
-        if (clean.trimmed() == u"/")
-            flush();
-        else
-            current << clean;
-    }
-    flush();
-    return statements;
-}
-
-int runSqlConsole(const QString& erpFolder, FILE* input, QTextStream& out, QTextStream& err)
+int runSqlConsole(const QString& erpFolder, int input, int output, QTextStream& err)
 {
     deployment::Request request;
     request.folder = erpFolder;
@@ -105,6 +84,7 @@ int runSqlConsole(const QString& erpFolder, FILE* input, QTextStream& out, QText
     request.programDir = QCoreApplication::applicationDirPath();
     request.demoFolder = deployment::demoErpFolder();
     request.read = erpReadOptions();
+    deployment::useInstallation(request);
     DeploymentSettings settings;
     try {
         const deployment::Deployment chosen = deployment::locateDeployment(request);
@@ -118,46 +98,59 @@ int runSqlConsole(const QString& erpFolder, FILE* input, QTextStream& out, QText
         return 1;
     }
 
-    QFile in;
-    if (!in.open(input, QIODevice::ReadOnly)) {
-        err << "talix-erp: cannot read standard input\n";
-        return 1;
-    }
-    const QStringList statements = splitSqlScript(QString::fromUtf8(in.readAll()));
-
     db::Database database;
     database.setDatabaseName(QStringLiteral("talix_erp_console"));
     database.setParams(settings.connectionParams());
     database.afterConnect = [&settings](db::Database& d) { setUpSession(d, settings); };
 
+    ScriptReader script(input);
+    ConsoleOutput out(output);
     int number = 0;
+    // What was printed before a failure still reaches the output, if it can.
+    const auto flushWhatWasPrinted = [&out] {
+        try {
+            out.flush();
+        } catch (const OutputError&) {
+        }
+    };
     try {
         database.open();
         const ClientFormats formats = sessionFormats(database);
-        for (const QString& statement : statements) {
+        while (const std::optional<QString> statement = script.next()) {
             ++number;
             db::Query q;
             q.setDatabaseName(database.databaseName());
-            q.setSql(statement.split(u'\n'));
-            if (!returnsRows(statement)) {
+            q.setSql(statement->split(u'\n'));
+            if (!returnsRows(*statement)) {
                 q.execSql();
                 continue;
             }
             q.setUniDirectional(true);
             q.open();
-            out << q.fieldNames().join(u'\t') << "\n";
+            out.write(q.fieldNames().join(u'\t') + u'\n');
             for (q.first(); !q.eof(); q.next()) {
-                QStringList cells;
-                for (int i = 0; i < q.fieldCount(); ++i)
-                    cells << cellText(q.field(i), formats);
-                out << cells.join(u'\t') << "\n";
+                QString line;
+                for (int i = 0; i < q.fieldCount(); ++i) {
+                    if (i > 0)
+                        line += u'\t';
+                    line += consoleText(q.field(i), formats);
+                }
+                out.write(line + u'\n');
             }
             out.flush();
         }
-    } catch (const db::DatabaseError& e) {
         out.flush();
+    } catch (const db::DatabaseError& e) {
+        flushWhatWasPrinted();
         const QString where = number > 0 ? QStringLiteral("statement %1: ").arg(number) : QString();
         err << "talix-erp: " << where << redacted(e.text(), settings) << "\n";
+        return 1;
+    } catch (const ScriptError& e) {
+        flushWhatWasPrinted();
+        err << "talix-erp: " << e.text() << "\n";
+        return 1;
+    } catch (const OutputError& e) {
+        err << "talix-erp: " << e.text() << "\n";
         return 1;
     }
     return 0;

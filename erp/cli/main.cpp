@@ -31,7 +31,12 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -169,6 +174,17 @@ int runAccountCommand(QCommandLineParser& parser, const QStringList& args, QText
 
 int main(int argc, char* argv[])
 {
+    // A closed standard stream would be taken by the next file the program opens (a
+    // database's, a socket) and written into: hold it with /dev/null, and let the console
+    // say that its output is closed.
+    bool outputClosed = false;
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        if (::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd)
+            return 1;
+        outputClosed = outputClosed || fd == STDOUT_FILENO;
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("talix-erp"));
 
@@ -256,6 +272,8 @@ int main(int argc, char* argv[])
                 if (!hasDatabase(dir))
                     talix::erp::createErpDatabase(dir);
                 talix::erp::fillDemo(dir, options);
+                // Also a folder made before its files were private.
+                talix::erp::makeErpFolderPrivate(dir);
             }
             out << "Filled the demo data " << (onServer ? "on the server of " : "in ")
                 << QFileInfo(dir).canonicalFilePath();
@@ -265,8 +283,15 @@ int main(int argc, char* argv[])
             out << "\n";
             return 0;
         }
-        if (command == u"sql")
-            return talix::erp::runSqlConsole(dir, stdin, out, err);
+        if (command == u"sql") {
+            // A closed output ends the run with the system's words instead of a silent signal.
+            std::signal(SIGPIPE, SIG_IGN);
+            if (outputClosed) {
+                err << "talix-erp: cannot write the output: " << QString::fromLocal8Bit(std::strerror(EBADF)) << "\n";
+                return 1;
+            }
+            return talix::erp::runSqlConsole(dir, STDIN_FILENO, STDOUT_FILENO, err);
+        }
         return usage(parser, QStringLiteral("unknown command \"%1\"").arg(command));
     } catch (const talix::erp::ErpError& e) {
         err << "talix-erp: " << e.text() << "\n";

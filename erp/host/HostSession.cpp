@@ -3,9 +3,9 @@
 #include "DemoData.h"
 #include "Deployment.h"
 #include "ErpDatabase.h"
-#include "Installation.h"
 #include "db/Database.h"
 #include "db/Query.h"
+#include "deployment/Installation.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +64,7 @@ QString HostSession::defaultErpFolder()
 
 QString HostSession::defaultModulePath()
 {
-    return erp::programLibrary(QStringLiteral("libRShippingDetails.so"));
+    return deployment::programLibrary(QStringLiteral("libRShippingDetails.so"));
 }
 
 void HostSession::logOn(const QString& erpFolder, bool createWhenMissing)

@@ -69,7 +69,7 @@ public:
     void libExit();
     void unloadModule();
 
-    // The module that comes with the host (erp::programLibrary).
+    // The module that comes with the host (deployment::programLibrary).
     static QString defaultModulePath();
     static QString defaultErpFolder();
 

@@ -37,10 +37,13 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     QCommandLineOption erpOption(
         QStringLiteral("erp"),
-        QStringLiteral("ERP database folder (default: the file TALIX_SETTINGS names, else deployment.ini beside "
-                       "this program, else the demo database %1, created when missing).")
-            .arg(HostSession::defaultErpFolder()),
+        QStringLiteral("ERP database folder (default: the file TALIX_SETTINGS names, else %1, else deployment.ini "
+                       "beside this program, else, outside an installed tree, the demo database).")
+            .arg(talix::deployment::systemSettingsFile()),
         QStringLiteral("dir"));
+    QCommandLineOption demoOption(
+        QStringLiteral("demo"),
+        QStringLiteral("Open the demo database %1, created when missing.").arg(HostSession::defaultErpFolder()));
     QCommandLineOption createOption(QStringLiteral("create"),
                                     QStringLiteral("Create a demo ERP database in the --erp folder when it has none."));
     QCommandLineOption moduleOption(QStringLiteral("module"), QStringLiteral("Path of libRShippingDetails.so."),
@@ -53,7 +56,7 @@ int main(int argc, char** argv)
     QCommandLineOption reportOption(QStringLiteral("report"),
                                     QStringLiteral("Open the report window at once: modal or modeless."),
                                     QStringLiteral("mode"));
-    parser.addOptions({erpOption, createOption, moduleOption, languageOption, checkOption, reportOption});
+    parser.addOptions({erpOption, demoOption, createOption, moduleOption, languageOption, checkOption, reportOption});
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "talix-host: %s\n\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
         return 2;
@@ -80,12 +83,22 @@ int main(int argc, char** argv)
         talix::ui::setDialogService(std::move(service));
     }
 
+    if (parser.isSet(demoOption) && parser.isSet(erpOption))
+        return fail(QStringLiteral("--demo and --erp name two databases: give one"), 2);
+
     talix::deployment::Request request;
     request.folder = parser.value(erpOption);
     request.folderOption = QStringLiteral("--erp");
     request.programDir = QCoreApplication::applicationDirPath();
     request.demoFolder = HostSession::defaultErpFolder();
+    request.demoOption = QStringLiteral("--demo");
     request.read = talix::erp::erpReadOptions();
+    talix::deployment::useInstallation(request);
+    // Asked for by name, the demo database is the folder the person named.
+    if (parser.isSet(demoOption)) {
+        request.folder = HostSession::defaultErpFolder();
+        request.folderOption = QStringLiteral("--demo");
+    }
 
     HostSession session;
     try {
@@ -95,7 +108,8 @@ int main(int argc, char** argv)
             if (!deployment.exists) {
                 // A demo database only where nothing else is named, or where --create asks for
                 // one: a mistyped folder must not quietly become a new database.
-                const bool create = deployment.source == talix::deployment::Source::Demo || parser.isSet(createOption);
+                const bool create = deployment.source == talix::deployment::Source::Demo || parser.isSet(createOption)
+                                    || parser.isSet(demoOption);
                 if (!create)
                     return fail(QStringLiteral("No ERP database in \"%1\" (its deployment.ini is missing; --create "
                                                "makes a demo database there)")

@@ -1,7 +1,7 @@
 #include "Deployment.h"
 
 #include "ErpError.h"
-#include "Installation.h"
+#include "deployment/Installation.h"
 #include "deployment/SettingsFile.h"
 
 #include <QDir>
@@ -30,7 +30,7 @@ constexpr char kServerExtensionEntryPoint[] = "sqlite3_talixerpserver_init";
 
 QString defaultServerExtension()
 {
-    return programLibrary(QLatin1String(kServerExtensionFile));
+    return deployment::programLibrary(QLatin1String(kServerExtensionFile));
 }
 
 QString defaultServerExtensionEntryPoint()

@@ -14,7 +14,7 @@ namespace talix::erp {
 using deployment::deploymentFile;
 using deployment::DeploymentSettings;
 
-// The reference ERP's own server extension, installed with the programs (programLibrary),
+// The reference ERP's own server extension, installed with the programs (deployment::programLibrary),
 // and its init function.
 QString defaultServerExtension();
 QString defaultServerExtensionEntryPoint();

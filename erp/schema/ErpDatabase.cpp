@@ -9,6 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace talix::erp {
 
 namespace {
@@ -33,7 +39,37 @@ void addUser(SqliteFile& talix, const QString& user, const QString& name, const 
     grant.run();
 }
 
+// An empty file only its owner may read and write, made before SQLite opens it so that it
+// never exists with the umask's mode.
+void createPrivateFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw ErpError(QStringLiteral("Cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    const bool ok = ::fchmod(fd, 0600) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!ok)
+        throw ErpError(
+            QStringLiteral("Cannot make %1 private: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+void setMode(const QString& path, mode_t mode)
+{
+    if (::chmod(QFile::encodeName(path).constData(), mode) != 0)
+        throw ErpError(
+            QStringLiteral("Cannot make %1 private: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
 } // namespace
+
+void makeErpFolderPrivate(const QString& folder)
+{
+    setMode(folder, 0700);
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (!file.isSymLink())
+            setMode(file.absoluteFilePath(), 0600);
+}
 
 QStringList schemaNames()
 {
@@ -48,6 +84,8 @@ DeploymentSettings createErpDatabase(const QString& folder)
         throw ErpError(QStringLiteral("Cannot create the folder %1").arg(folder));
     const QString absolute = QFileInfo(folder).canonicalFilePath();
     dir = QDir(absolute);
+    // Before the first file: under a lax umask nobody may open one in between.
+    setMode(absolute, 0700);
 
     // Never build over an existing database: its data and passwords would be lost.
     QStringList existing;
@@ -81,6 +119,7 @@ DeploymentSettings createErpDatabase(const QString& folder)
     try {
         for (const QString& schema : schemaNames()) {
             const QString path = dir.filePath(schema + QStringLiteral(".db"));
+            createPrivateFile(path);
             created << path;
             SqliteFile file(path);
             file.begin();

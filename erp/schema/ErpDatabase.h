@@ -17,6 +17,11 @@ inline constexpr auto kApplicationRole = "TALIX_USER";
 inline constexpr auto kMainUser = "EXPORTACAO";
 inline constexpr auto kLimitedUser = "CONSULTA";
 
+// Makes an ERP folder private to its owner whatever the umask: the folder 0700 and every
+// file in it 0600 (the files hold every company's data and the password hashes; the
+// settings file names a library to load). Throws ErpError.
+void makeErpFolderPrivate(const QString& folder);
+
 // SET ROLE TALIX_USER IDENTIFIED BY the password, in Oracle's double quotes: any character
 // but the double quote may be part of it (the engine refuses the text when one is).
 QString enableRoleStatement(const QString& rolePassword);
@@ -25,7 +30,8 @@ QString enableRoleStatement(const QString& rolePassword);
 // an ERP database or a deployment.ini): the schema files, the server's settings, a user with
 // every company permission granted later by the demo, a second user with fewer, the role
 // TALIX_USER, random passwords for all three stored as salted hashes, and deployment.ini
-// with the clear values. Returns what it wrote there. Throws ErpError.
+// with the clear values, all private to the owner (makeErpFolderPrivate). Returns what it
+// wrote there. Throws ErpError.
 DeploymentSettings createErpDatabase(const QString& folder);
 
 } // namespace talix::erp

@@ -260,6 +260,9 @@ DeploymentSettings createErpServer(const QString& folder, const ServerAdmin& adm
     if (newFolder && !QDir().mkpath(folder))
         throw ErpError(QStringLiteral("Cannot create the folder %1").arg(folder));
     try {
+        // The settings file it gets names the server and holds the passwords.
+        if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            throw ErpError(QStringLiteral("Cannot make the folder %1 private").arg(folder));
         return buildErpServer(folder, admin);
     } catch (...) {
         // Only the folder this call made, and only while it is empty.

@@ -37,9 +37,9 @@ talix::deployment::DeploymentSettings moduleDeployment()
     using namespace talix::deployment;
     const Deployment deployment = locateDeployment(hostedRequest());
     if (!deployment.exists)
-        throw DeploymentError(QStringLiteral("no deployment is named (TALIX_SETTINGS, a deployment.ini beside the "
-                                             "program) and there is no demo database in %1")
-                                  .arg(deployment.folder));
+        throw DeploymentError(QStringLiteral("no deployment is named (TALIX_SETTINGS, %1, a deployment.ini beside "
+                                             "the program) and there is no demo database in %2")
+                                  .arg(systemSettingsFile(), deployment.folder));
     return deployment.settings;
 }
 

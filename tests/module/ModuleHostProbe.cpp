@@ -2,10 +2,15 @@
 // process and judge it by its exit code, its output and the session rows it leaves:
 //
 //   module_host_probe --erp DIR --module PATH [--qt none|core|gui|widgets]
-//                     [--handle host|zero|garbage] [--end libexit|exit|dlclose] [--again LIB]
+//                     [--handle host|zero|garbage|stale] [--end libexit|exit|dlclose] [--again LIB]
+//                     [--code-rows LIB]
 //
 // --qt     the Qt application the host runs before it loads the module (none: no Qt at all)
-// --handle what DBSync is given: the host's open connection, 0, or a value that is no handle
+// --handle what DBSync is given: the host's open connection, 0, or a value that is no handle;
+//          stale: the host's connection, then (after the rows are taken) a value that is no
+//          handle, as a host whose connection went away
+// --code-rows  before DBSync, also rows that name LIB as the code a connection loads: the
+//          driver ODBC with LIB as its driver library, and LIB as the server extension
 // --end    libexit: LibExit, then dlclose, then return from main;
 //          exit:    std::exit() with the module loaded and LibExit never called;
 //          dlclose: dlclose without LibExit, then return from main.
@@ -42,6 +47,7 @@ struct Options {
     std::string handle = "host";
     std::string end = "libexit";
     std::string again;
+    std::string codeRows;
 };
 
 [[noreturn]] void usage(const char* problem)
@@ -70,6 +76,8 @@ Options parse(int argc, char** argv)
             options.end = value;
         else if (name == "--again")
             options.again = value;
+        else if (name == "--code-rows")
+            options.codeRows = value;
         else
             usage("unknown option");
     }
@@ -141,6 +149,8 @@ int runModule(const Options& options, talix::host::HostSession& session)
     else if (options.handle == "garbage")
         handle = 0xDEADBEEF;
     dbSync(0, handle, 0);
+    if (options.handle == "stale")
+        dbSync(0, 0xDEADBEEF, 0);
     std::printf("rows left: %d\n", sessionRowsLeft());
     std::fflush(stdout);
 
@@ -169,7 +179,14 @@ int main(int argc, char** argv)
     talix::host::HostSession session;
     try {
         session.logOn(QString::fromStdString(options.erp));
-        session.writeSessionRows({QStringLiteral("LANGUAGE=2"), QStringLiteral("DEFAULT COMPANY=1")});
+        QStringList rows{QStringLiteral("LANGUAGE=2"), QStringLiteral("DEFAULT COMPANY=1")};
+        if (!options.codeRows.empty()) {
+            const QString library = QString::fromStdString(options.codeRows);
+            rows << QStringLiteral("DRIVER NAME=ODBC") << QStringLiteral("ODBC CONNECTION STRING=DRIVER=") + library
+                 << QStringLiteral("SERVER EXTENSION=") + library
+                 << QStringLiteral("SERVER EXTENSION ENTRY POINT=talix_code_witness_init");
+        }
+        session.writeSessionRows(rows);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "module_host_probe: %s\n", e.what());
         return 3;

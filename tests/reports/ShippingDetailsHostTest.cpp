@@ -280,6 +280,30 @@ TEST_F(ShippingDetailsHost, ModelessReportBeforeDBSyncRunsOnTheDeploymentsOwnLog
     host.unloadModule();
 }
 
+// Before DBSync nobody installed the error dialog: a log-on the server refuses (the role's
+// password of the deployment is wrong) reaches the clerk through the default display, and no
+// window is left behind.
+TEST_F(ShippingDetailsHost, ReportBeforeDBSyncShowsALogOnFailureInTheDefaultDisplay)
+{
+    const QByteArray saved = qgetenv("TALIX_ROLE_PASSWORD");
+    qputenv("TALIX_ROLE_PASSWORD", "WRONG0PASSWORD0FOR0THE0ROLE00");
+    host.showReport(false);
+    if (saved.isNull())
+        qunsetenv("TALIX_ROLE_PASSWORD");
+    else
+        qputenv("TALIX_ROLE_PASSWORD", saved);
+    EXPECT_EQ(topLevel(QStringLiteral("F_RShippingDetails")), nullptr);
+    EXPECT_EQ(topLevel(QStringLiteral("F_Erro")), nullptr);
+    ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(dialogs->messages()[0].icon, ui::MsgIcon::Error) << dialogs->messages()[0].text.toStdString();
+    EXPECT_TRUE(dialogs->messages()[0].text.contains(QStringLiteral("TALIX_USER")))
+        << "not the server's refusal of the role: " << dialogs->messages()[0].text.toStdString();
+    EXPECT_FALSE(dialogs->messages()[0].text.contains(QStringLiteral("WRONG0PASSWORD")))
+        << "the password is shown: " << dialogs->messages()[0].text.toStdString();
+    host.libExit();
+    host.unloadModule();
+}
+
 // A host with date formats of its own, from the same text library the module uses: the
 // module's report prints dates its own way, and the host's format is the host's before the
 // load, inside the module's modal windows and after LibExit.

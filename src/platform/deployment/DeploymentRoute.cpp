@@ -1,12 +1,19 @@
 #include "DeploymentRoute.h"
 
+#include "Installation.h"
 #include "SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QStandardPaths>
+#include <cerrno>
+#include <grp.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace talix::deployment {
 
@@ -25,9 +32,56 @@ bool present(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-// The sources a person or an installation may name, in the order they count. A new one
-// (a system-wide file) is one more entry here.
-QList<Candidate> namedSources(const Request& request)
+// The name of a file's group, or its number when the machine has no name for it.
+QString groupName(gid_t gid)
+{
+    if (const group* g = ::getgrgid(gid))
+        return QString::fromLocal8Bit(g->gr_name);
+    return QString::number(gid);
+}
+
+// The system-wide settings when they are there. An account that may not look into their folder
+// or read them is told so, rather than silently given the next source: that would open another
+// ERP (or the demo) on a desk the administrator pointed at the company's. Settings that every
+// account may read are refused: they hold the database passwords. With strict off (settings
+// that must never stop a program) a file that is there counts, whatever its modes.
+std::optional<Candidate> systemSource(const QString& path, bool strict)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        if (!strict)
+            return std::nullopt;
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        struct stat folderStat {};
+        const QString owners =
+            ::stat(folder.constData(), &folderStat) == 0
+                ? QStringLiteral(" (its folder is for root and the group %1)").arg(groupName(folderStat.st_gid))
+                : QString();
+        throw DeploymentError(
+            cannotRead(path, QStringLiteral("this account may not look into its folder%1").arg(owners)));
+    }
+    const Candidate candidate{Source::System, path, QString(), QStringLiteral("the system-wide settings")};
+    if (!strict)
+        return candidate;
+    if (::stat(name.constData(), &st) == 0) {
+        if (st.st_mode & S_IROTH)
+            throw DeploymentError(cannotRead(
+                path, QStringLiteral("every account of this machine may read it, and it holds the database "
+                                     "passwords: make it readable by root and the group %1 only (chmod 0640)")
+                          .arg(groupName(st.st_gid))));
+        if (::access(name.constData(), R_OK) != 0)
+            throw DeploymentError(
+                cannotRead(path, QStringLiteral("it is for root and the group %1, and this account is not in it")
+                                     .arg(groupName(st.st_gid))));
+    }
+    return candidate;
+}
+
+// The sources a person or an installation may name, in the order they count.
+QList<Candidate> namedSources(const Request& request, bool strict = true)
 {
     QList<Candidate> sources;
     if (!request.folder.isEmpty()) {
@@ -37,6 +91,9 @@ QList<Candidate> namedSources(const Request& request)
     }
     if (const QString variable = qEnvironmentVariable("TALIX_SETTINGS"); !variable.isEmpty())
         sources.append({Source::Variable, variable, QString(), QStringLiteral("TALIX_SETTINGS")});
+    if (sources.isEmpty() && !request.systemFile.isEmpty())
+        if (const std::optional<Candidate> system = systemSource(request.systemFile, strict))
+            sources.append(*system);
     if (!request.programDir.isEmpty()) {
         const QString beside = QDir(request.programDir).filePath(QStringLiteral("deployment.ini"));
         if (present(beside))
@@ -63,6 +120,21 @@ Deployment read(const Candidate& candidate, const ReadOptions& options)
     return d;
 }
 
+QString noDeployment(const Request& request)
+{
+    QStringList ways{request.folderOption.isEmpty()
+                         ? QStringLiteral("give an ERP folder")
+                         : QStringLiteral("give an ERP folder (%1)").arg(request.folderOption),
+                     QStringLiteral("set TALIX_SETTINGS")};
+    if (!request.systemFile.isEmpty())
+        ways << QStringLiteral("write %1").arg(request.systemFile);
+    QString text = QStringLiteral("no deployment is named: %1 or put a deployment.ini beside the program")
+                       .arg(ways.join(QStringLiteral(", ")));
+    if (!request.demoOption.isEmpty())
+        text += QStringLiteral("; %1 opens the demo database").arg(request.demoOption);
+    return text;
+}
+
 } // namespace
 
 QString Deployment::description() const
@@ -75,8 +147,7 @@ Deployment locateDeployment(const Request& request)
     const QList<Candidate> sources = namedSources(request);
     if (sources.isEmpty()) {
         if (request.demoFolder.isEmpty())
-            throw DeploymentError(QStringLiteral("no deployment is named: give an ERP folder, set TALIX_SETTINGS "
-                                                 "or put a deployment.ini beside the program"));
+            throw DeploymentError(noDeployment(request));
         const QString folder = QFileInfo(request.demoFolder).absoluteFilePath();
         return read({Source::Demo, deploymentFile(folder), folder, QStringLiteral("the demo database")}, request.read);
     }
@@ -94,7 +165,7 @@ Deployment locateDeployment(const Request& request)
 
 QString chosenSettingsFile(const Request& request)
 {
-    const QList<Candidate> sources = namedSources(request);
+    const QList<Candidate> sources = namedSources(request, false);
     if (!sources.isEmpty())
         return sources.first().file;
     return request.demoFolder.isEmpty() ? QString() : deploymentFile(QFileInfo(request.demoFolder).absoluteFilePath());
@@ -105,7 +176,20 @@ Request hostedRequest()
     Request request;
     request.programDir = programDir();
     request.demoFolder = demoErpFolder();
+    useInstallation(request);
     return request;
+}
+
+QString systemSettingsFile()
+{
+    return QStringLiteral("/etc/talix/deployment.ini");
+}
+
+void useInstallation(Request& request)
+{
+    request.systemFile = systemSettingsFile();
+    if (runsInstalled())
+        request.demoFolder.clear();
 }
 
 QString programDir()

@@ -9,16 +9,20 @@ namespace talix::deployment {
 
 // Where a program's deployment comes from, the same rule for every program and the module:
 // the folder a person named (an option or argument), else the file TALIX_SETTINGS names,
-// else "deployment.ini" beside the program, else the demo database. When two of the first
-// three name different ERPs the program refuses and names both; the demo database is only
-// ever the choice when none of them names anything.
-enum class Source { Folder, Variable, BesideProgram, Demo };
+// else the system-wide settings (/etc/talix/deployment.ini), else "deployment.ini" beside the
+// program, else the demo database. When two of these name different ERPs the program refuses
+// and names both; the system-wide settings are the machine's default, which a named folder or
+// TALIX_SETTINGS replaces without a dispute. The demo database is only ever the choice when
+// none of them names anything, and a program of an installed tree has none unless asked.
+enum class Source { Folder, Variable, System, BesideProgram, Demo };
 
 struct Request {
     QString folder;       // the folder named on the command line; empty: none
     QString folderOption; // how it was named, for messages: "--erp", "--db", "talix-erp sql DIR"
     QString programDir;   // where the program (the host executable, for the module) lives
     QString demoFolder;   // the demo database's folder; empty: the program has none
+    QString demoOption;   // how a person asks for the demo database, for messages: "--demo"
+    QString systemFile;   // the system-wide settings file; empty: none (see useInstallation)
     ReadOptions read;
 };
 
@@ -44,8 +48,16 @@ Deployment locateDeployment(const Request& request);
 QString chosenSettingsFile(const Request& request);
 
 // The request of code that runs inside a host (the module): no folder of its own, the host
-// executable's folder, the demo database (never created from there).
+// executable's folder, the system-wide settings, the demo database (never created from there)
+// unless the host runs from an installed tree.
 Request hostedRequest();
+
+// /etc/talix/deployment.ini: readable by root and the group of the ERP's users (talix) only.
+QString systemSettingsFile();
+
+// What the installation adds to a program's request: the system-wide settings, and no demo
+// database for a program that runs from an installed tree (a person asks for it by name).
+void useInstallation(Request& request);
 
 // The folder of the running executable (the host's, inside the module).
 QString programDir();

@@ -44,7 +44,12 @@ QString qtFileFilter(const QString& filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(u';', u' ');
-        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+        const QString name = parts[i].trimmed();
+        // A description that already shows its patterns ("Excel (*.xlsx)") keeps them once.
+        if (name.endsWith(u')') && name.contains(QStringLiteral("(%1)").arg(patterns)))
+            out << name;
+        else
+            out << QStringLiteral("%1 (%2)").arg(name, patterns);
     }
     return out.join(QStringLiteral(";;"));
 }

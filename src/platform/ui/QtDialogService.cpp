@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,8 +13,10 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace talix::ui {
@@ -161,7 +164,28 @@ bool QtDialogService::openWithDesktop(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
+    // Started in the background, as Qt does, the desktop's launcher never says that no
+    // program took the file. It ends at once when none does; a launcher still running a
+    // moment later is running the program.
+    auto* launcher = new QProcess(QCoreApplication::instance());
+    launcher->setStandardOutputFile(QProcess::nullDevice());
+    launcher->setStandardErrorFile(QProcess::nullDevice());
+    launcher->start(xdgOpen, {absolute});
+    if (!launcher->waitForStarted(10000)) {
+        delete launcher;
+        return false;
+    }
+    if (launcher->waitForFinished(3000)) {
+        const bool took = launcher->exitStatus() == QProcess::NormalExit && launcher->exitCode() == 0;
+        delete launcher;
+        return took;
+    }
+    QObject::connect(launcher, &QProcess::finished, launcher, &QObject::deleteLater);
+    return true;
 }
 
 void QtDialogService::beep()

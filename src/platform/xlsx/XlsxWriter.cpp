@@ -9,12 +9,14 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace talix::xlsx {
 
@@ -64,6 +66,35 @@ struct XlsxWriter::Private {
     QString absolutePath;
     Options options;
     int lastRow = -1;
+    // Per column of the current sheet: the widest content written so far, in characters,
+    // and whether the caller set the width itself.
+    std::vector<double> widest;
+    std::vector<bool> widthSet;
+
+    void grow(int column, double characters)
+    {
+        if (size_t(column) >= widest.size()) {
+            widest.resize(size_t(column) + 1, 0.0);
+            widthSet.resize(size_t(column) + 1, false);
+        }
+        widest[size_t(column)] = std::max(widest[size_t(column)], characters);
+    }
+    // Columns as wide as their contents (never narrower than the program's default, never
+    // so wide that one long text pushes the others off the screen), unless set by hand.
+    void fitColumns()
+    {
+        constexpr double defaultWidth = 8.43;
+        constexpr double widestColumn = 80.0;
+        for (size_t c = 0; c < widest.size(); ++c) {
+            if (widthSet[c] || widest[c] + 2 <= defaultWidth)
+                continue;
+            check(
+                worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::min(widest[c] + 2, widestColumn), nullptr),
+                0, int(c));
+        }
+        widest.clear();
+        widthSet.clear();
+    }
 
     [[noreturn]] void fail(const QString& reason) const
     {
@@ -165,6 +196,8 @@ void XlsxWriter::addSheet(const QString& name)
     if (invalid != LXW_NO_ERROR)
         d->fail(QStringLiteral("o nome de planilha \"%1\" não é aceito (%2)")
                     .arg(name, QString::fromUtf8(lxw_strerror(invalid))));
+    if (d->sheet)
+        d->fitColumns();
     d->sheet = workbook_add_worksheet(d->workbook, utf8.constData());
     if (!d->sheet)
         d->fail(QStringLiteral("a planilha \"%1\" não pôde ser criada").arg(name));
@@ -180,6 +213,16 @@ void XlsxWriter::writeNumber(int row, int column, double value)
     }
     d->checkCell(row, column);
     d->check(worksheet_write_number(d->sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr), row, column);
+    // The program's general format shows a number in at most 11 characters.
+    const double magnitude = std::fabs(value);
+    double shown = 11;
+    if (magnitude < 1e10 && value == std::floor(value)) {
+        shown = (magnitude < 1 ? 1 : std::floor(std::log10(magnitude)) + 1) + (value < 0 ? 1 : 0);
+    } else if (magnitude >= 1e-4 && magnitude < 1e10) {
+        char digits[32];
+        shown = std::min(11, std::snprintf(digits, sizeof digits, "%.10g", value));
+    }
+    d->grow(column, shown);
 }
 
 void XlsxWriter::writeInteger(int row, int column, qint64 value)
@@ -204,8 +247,10 @@ void XlsxWriter::writeDateTime(int row, int column, const QDateTime& value)
     const QTime time = value.time();
     lxw_datetime dt{date.year(), date.month(),  date.day(),
                     time.hour(), time.minute(), time.second() + time.msec() / 1000.0};
-    lxw_format* format = time == QTime(0, 0) ? d->dateFormat : d->dateTimeFormat;
+    const bool dateOnly = time == QTime(0, 0);
+    lxw_format* format = dateOnly ? d->dateFormat : d->dateTimeFormat;
     d->check(worksheet_write_datetime(d->sheet, lxw_row_t(row), lxw_col_t(column), &dt, format), row, column);
+    d->grow(column, dateOnly ? 10 : 19);
 }
 
 void XlsxWriter::writeText(int row, int column, const QString& text)
@@ -221,6 +266,7 @@ void XlsxWriter::writeText(int row, int column, const QString& text)
     const QByteArray utf8 = text.toUtf8();
     d->check(worksheet_write_string(d->sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr), row,
              column);
+    d->grow(column, double(text.size()));
 }
 
 void XlsxWriter::setColumnWidth(int column, double width)
@@ -230,12 +276,16 @@ void XlsxWriter::setColumnWidth(int column, double width)
     if (column < 0 || column >= maxColumns)
         d->fail(QStringLiteral("a planilha comporta no máximo %L1 colunas").arg(maxColumns));
     d->check(worksheet_set_column(d->sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr), 0, column);
+    d->grow(column, 0);
+    d->widthSet[size_t(column)] = true;
 }
 
 void XlsxWriter::save()
 {
     if (!d->workbook)
         d->fail(QStringLiteral("a planilha já foi gravada"));
+    if (d->sheet)
+        d->fitColumns();
     lxw_workbook* workbook = d->workbook;
     d->workbook = nullptr; // closing frees it, whatever the outcome
     errno = 0;

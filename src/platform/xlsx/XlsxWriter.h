@@ -41,7 +41,9 @@ public:
     // the format cannot hold (before 1900, invalid) are written as their text.
     void writeDateTime(int row, int column, const QDateTime& value);
     void writeText(int row, int column, const QString& text);
-    // Width in characters of the default font, as the spreadsheet program counts it.
+    // Width in characters of the default font, as the spreadsheet program counts it. A
+    // column not set so is made as wide as its widest cell (80 characters at most) when
+    // its sheet is done.
     void setColumnWidth(int column, double width);
 
     // Writes the workbook and puts it in place of the target. Throws XlsxError naming the

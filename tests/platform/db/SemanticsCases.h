@@ -212,6 +212,14 @@ inline std::vector<SemanticsCase> conversionCases()
         SemanticsCase{"ComputedNumberLikeText", "select k from (select k * 10 n, k from talix.t) where n like '3%'",
                       column({"3"})},
         SemanticsCase{"CommaTextInArithmetic", "select k + '1,5' x from talix.t where k = 1", column({"2.5"})},
+        SemanticsCase{"DateBetweenTexts",
+                      "select k from talix.t where d between '01/01/2024' and '29/02/2024' order by k",
+                      column({"1", "3"})},
+        SemanticsCase{"DateAndNumberInLists",
+                      "select k from talix.t where d in ('29/02/2024', '01/12/2023') and k not in ('1,0', '2')"
+                      " order by k",
+                      column({"3"})},
+        SemanticsCase{"DateComparedWithANumberRefused", "select k from talix.t where d > 5", {}, "ORA-00932"},
     };
 }
 

@@ -3,12 +3,25 @@
 
 #include "ui/Application.h"
 #include "ui/CommonDialogs.h"
+#include "ui/QtDialogService.h"
+#include "xlsx/XlsxWriter.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPrinter>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 using namespace talix;
 using talix::ui::Application;
@@ -120,6 +133,86 @@ TEST_F(DialogComponents, PrintDialogAsksTheServiceWithItsOptions)
     ASSERT_EQ(dialogs->printerDialogs().size(), 1);
     EXPECT_TRUE(dialogs->printerDialogs()[0].pageNumbers);
     EXPECT_FALSE(dialogs->printerDialogs()[0].selection);
+}
+
+// Filters written as the system writes them become Qt's, each pattern list shown once.
+TEST(FileFilters, SystemFormBecomesQtsWithEachPatternListOnce)
+{
+    const struct {
+        const char* system;
+        const char* qt;
+    } cases[] = {
+        {"Excel|*.xlsx", "Excel (*.xlsx)"},
+        {"Excel (*.xlsx)|*.xlsx", "Excel (*.xlsx)"},
+        {"PDF (*.pdf)|*.pdf", "PDF (*.pdf)"},
+        {"Excel|*.xlsx|Todos|*.*", "Excel (*.xlsx);;Todos (*.*)"},
+        {"Planilhas|*.xlsx;*.xls", "Planilhas (*.xlsx *.xls)"},
+        {"Planilhas (*.xlsx *.xls)|*.xlsx;*.xls|Todos (*.*)|*.*", "Planilhas (*.xlsx *.xls);;Todos (*.*)"},
+        // Other patterns in the description are the description's own.
+        {"Excel (*.xls)|*.xlsx", "Excel (*.xls) (*.xlsx)"},
+        {"Excel (*.xlsx)", "Excel (*.xlsx)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::qtFileFilter(QString::fromUtf8(c.system)), QString::fromUtf8(c.qt)) << c.system;
+}
+
+// Opening a workbook with the desktop: true only when a program of the desktop's takes the
+// file, never on the launcher's word alone.
+TEST(DesktopLaunch, TrueOnlyWhenAProgramTookTheFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        GTEST_SKIP() << "no desktop launcher (xdg-utils) here";
+    // Only a desktop platform launches programs; offscreen opens nothing at all.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "no desktop under the " << QGuiApplication::platformName().toStdString() << " platform";
+    QTemporaryDir home;
+    const QDir dir(home.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("data/applications")) && dir.mkpath(QStringLiteral("config")));
+    // A desktop of this test's own, with nothing but what it writes.
+    const std::pair<const char*, QString> environment[] = {
+        {"XDG_DATA_HOME", dir.filePath(QStringLiteral("data"))},
+        {"XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config"))},
+        {"XDG_DATA_DIRS", dir.filePath(QStringLiteral("none"))},
+        {"XDG_CONFIG_DIRS", dir.filePath(QStringLiteral("none"))},
+        {"XDG_CURRENT_DESKTOP", QString()},
+        {"DE", QString()},
+    };
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
+    for (const auto& [name, value] : environment) {
+        saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+    const auto restore = qScopeGuard([&saved] {
+        for (const auto& [name, value] : saved)
+            value ? qputenv(name, *value) : qunsetenv(name);
+    });
+    // A real workbook: the launcher knows a file's type by its contents.
+    const QString workbook = dir.filePath(QStringLiteral("relatorio.xlsx"));
+    xlsx::XlsxWriter writer(workbook);
+    writer.addSheet(QStringLiteral("Plan1"));
+    writer.writeText(0, 0, QStringLiteral("Invoice"));
+    writer.save();
+    ui::QtDialogService service;
+    EXPECT_FALSE(service.openWithDesktop(workbook)) << "no program for workbooks on this desktop";
+
+    const QString took = dir.filePath(QStringLiteral("took"));
+    QFile desktopFile(dir.filePath(QStringLiteral("data/applications/talix-probe.desktop")));
+    ASSERT_TRUE(desktopFile.open(QIODevice::WriteOnly));
+    desktopFile.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Probe\nExec=/bin/cp %f %1\n"
+                                     "MimeType=application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;\n")
+                          .arg(took)
+                          .toUtf8());
+    desktopFile.close();
+    QFile list(dir.filePath(QStringLiteral("config/mimeapps.list")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("[Default Applications]\n"
+               "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet=talix-probe.desktop\n");
+    list.close();
+    EXPECT_TRUE(service.openWithDesktop(workbook));
+    EXPECT_TRUE(QTest::qWaitFor([&took] { return QFileInfo::exists(took); }, 10000)) << "the program got the file";
 }
 
 } // namespace

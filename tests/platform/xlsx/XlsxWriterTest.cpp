@@ -132,6 +132,55 @@ TEST(XlsxWriterTest, ColumnWidthsAndSheetsAsSet)
     EXPECT_NEAR(sheets[0].widths.value("B"), 40.5, 1.0);
 }
 
+// Columns nobody sized are as wide as their widest cell, two characters of room added, each
+// sheet by its own cells.
+TEST(XlsxWriterTest, ColumnsNotSetFitTheirContents)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ajustadas.xlsx");
+    XlsxWriter writer(path);
+    writer.addSheet("Dados");
+    writer.writeText(0, 0, "Numero Invoice");
+    writer.writeText(0, 1, "x");
+    writer.writeText(0, 2, "V");
+    writer.writeText(0, 3, "Emissão");
+    writer.writeText(0, 4, "Observação");
+    writer.writeText(0, 5, "Fixa");
+    writer.writeText(1, 0, "EXP-2024/001");
+    writer.writeText(1, 1, "y");
+    writer.writeInteger(1, 2, -1234567);
+    writer.writeDateTime(1, 3, QDateTime(QDate(2024, 3, 1), QTime(13, 45, 10)));
+    writer.writeText(1, 4, QString(300, u'a'));
+    writer.writeText(1, 5, QString(50, u'b'));
+    writer.writeNumber(2, 2, 1.0 / 3.0);
+    writer.setColumnWidth(5, 15);
+    writer.addSheet("Outra");
+    writer.writeText(0, 0, "Contrato de exportação");
+    writer.save();
+
+    const auto sheets = talix::test::readWorkbook(path);
+    ASSERT_EQ(sheets.size(), 2u);
+    const struct {
+        const char* column;
+        double width; // 0: the program's default, no width of its own
+    } expected[] = {
+        {"A", 16}, // "Numero Invoice"
+        {"B", 0},  // one letter: the default is wide enough
+        {"C", 13}, // 1/3 in the general format: 11 characters
+        {"D", 21}, // a date with its time of day
+        {"E", 80}, // a long text stops at 80
+        {"F", 15}, // as set
+    };
+    for (const auto& c : expected) {
+        if (c.width == 0)
+            EXPECT_FALSE(sheets[0].widths.contains(c.column)) << c.column;
+        else
+            EXPECT_NEAR(sheets[0].widths.value(c.column), c.width, 1.0) << c.column;
+    }
+    EXPECT_NEAR(sheets[1].widths.value("A"), 24, 1.0);
+    EXPECT_EQ(sheets[1].widths.size(), 1);
+}
+
 TEST(XlsxWriterTest, FailureBeforeSaveKeepsTheOldFileAndLeavesNothing)
 {
     struct Failure {

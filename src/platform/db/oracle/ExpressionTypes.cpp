@@ -529,6 +529,33 @@ bool StatementWriter::writeTextCall(int name, int open, const QString& writtenNa
     return true;
 }
 
+namespace {
+
+// What Oracle turns the value of type `given` into when it meets one of type `target`.
+QStringView readAs(ValueType target, ValueType given)
+{
+    if (given != ValueType::Text)
+        return {};
+    return target == ValueType::Date     ? QStringView(u"ora_to_date")
+           : target == ValueType::Number ? QStringView(u"ora_to_number")
+                                         : QStringView();
+}
+
+[[noreturn]] void refuseMix(ValueType a, ValueType b)
+{
+    const auto name = [](ValueType t) { return t == ValueType::Date ? "DATE" : "NUMBER"; };
+    throw DialectError(QStringLiteral("ORA-00932: inconsistent datatypes: expected %1 got %2 (a date compared "
+                                      "with a number)")
+                           .arg(QLatin1String(name(a)), QLatin1String(name(b))));
+}
+
+bool mixesDateAndNumber(ValueType a, ValueType b)
+{
+    return (a == ValueType::Date && b == ValueType::Number) || (a == ValueType::Number && b == ValueType::Date);
+}
+
+} // namespace
+
 bool StatementWriter::writeComparison(int i, int end, QString& out, int* next)
 {
     Chain left;
@@ -538,50 +565,94 @@ bool StatementWriter::writeComparison(int i, int end, QString& out, int* next)
     if (op >= end)
         return false;
     int opLast = op;
-    bool like = false;
-    if (at(op).isWord(u"LIKE")) {
-        like = true;
-    } else if (at(op).isWord(u"NOT")) {
+    if (at(op).isWord(u"NOT")) {
         opLast = sig(op + 1, end);
-        if (opLast >= end || !at(opLast).isWord(u"LIKE"))
+        if (opLast >= end || !anyWord(at(opLast), {u"LIKE", u"BETWEEN", u"IN"}))
             return false;
-        like = true;
-    } else if (!isComparison(at(op))) {
+    } else if (!anyWord(at(op), {u"LIKE", u"BETWEEN", u"IN"}) && !isComparison(at(op))) {
         return false;
     }
+    const Token& verb = at(opLast);
     const int r = sig(opLast + 1, end);
-    Chain right;
-    if (r >= end || !parseChain(r, end, right))
+    if (r >= end)
         return false;
-    const int leftEnd = left.last + 1, rightEnd = right.last + 1;
+    const int leftEnd = left.last + 1;
+    const bool like = verb.isWord(u"LIKE");
     // Only a side whose type may need converting is looked at: two operands of which
     // neither is a literal, a built-in or a column of known type cost nothing more.
     const ValueType lt = typeOf(i, leftEnd);
     if (lt == ValueType::Unknown && !like)
         return false;
-    const ValueType rt = typeOf(r, rightEnd);
-    QStringView convertLeft, convertRight;
-    if (like) {
-        if (lt == ValueType::Date || lt == ValueType::Number)
-            convertLeft = u"ora_to_char";
-        if (rt == ValueType::Date || rt == ValueType::Number)
-            convertRight = u"ora_to_char";
-    } else if (lt == ValueType::Date && rt == ValueType::Text) {
-        convertRight = u"ora_to_date";
-    } else if (lt == ValueType::Text && rt == ValueType::Date) {
-        convertLeft = u"ora_to_date";
-    } else if (lt == ValueType::Number && rt == ValueType::Text) {
-        convertRight = u"ora_to_number";
-    } else if (lt == ValueType::Text && rt == ValueType::Number) {
-        convertLeft = u"ora_to_number";
+
+    // The operands on the right: one, two for BETWEEN, the list of IN.
+    std::vector<std::pair<int, int>> operands;
+    int rightEnd = -1;
+    if (verb.isWord(u"IN")) {
+        const int close = closing(r);
+        if (at(r).kind != TokenKind::OpenParen || close < r || close >= end || startsSubquery(r))
+            return false;
+        int start = r + 1;
+        for (int k = start;; k = step(k)) {
+            if (k < close && at(k).kind != TokenKind::Comma)
+                continue;
+            operands.emplace_back(start, k);
+            if (k >= close)
+                break;
+            start = k + 1;
+        }
+        rightEnd = close + 1;
+    } else {
+        Chain right;
+        if (!parseChain(r, end, right))
+            return false;
+        operands.emplace_back(r, right.last + 1);
+        rightEnd = right.last + 1;
+        if (verb.isWord(u"BETWEEN")) {
+            const int andWord = sig(rightEnd, end);
+            const int high = andWord < end ? sig(andWord + 1, end) : end;
+            Chain upper;
+            if (high >= end || !at(andWord).isWord(u"AND") || !parseChain(high, end, upper))
+                return false;
+            operands.emplace_back(high, upper.last + 1);
+            rightEnd = upper.last + 1;
+        }
     }
-    if (convertLeft.isEmpty() && convertRight.isEmpty())
+    QStringView convertLeft;
+    std::vector<QStringView> convert(operands.size());
+    bool any = false;
+    for (size_t k = 0; k < operands.size(); ++k) {
+        if (sig(operands[k].first, operands[k].second) >= operands[k].second)
+            return false; // an empty list item: the server's error, on the text as written
+        const ValueType rt = typeOf(operands[k].first, operands[k].second);
+        if (like) {
+            if (lt == ValueType::Date || lt == ValueType::Number)
+                convertLeft = u"ora_to_char";
+            if (rt == ValueType::Date || rt == ValueType::Number)
+                convert[k] = u"ora_to_char";
+        } else if (mixesDateAndNumber(lt, rt)) {
+            refuseMix(lt, rt);
+        } else if (operands.size() == 1 && !readAs(rt, lt).isEmpty()) {
+            convertLeft = readAs(rt, lt);
+        } else {
+            convert[k] = readAs(lt, rt);
+        }
+        any = any || !convert[k].isEmpty();
+    }
+    if (!any && convertLeft.isEmpty())
         return false;
     out += convertLeft.isEmpty() ? expression(i, leftEnd) : wrapped(convertLeft, i, leftEnd);
     out += raw(leftEnd, op);
     out += at(op).text == u"^=" ? QStringLiteral("<>") : raw(op, opLast + 1);
-    out += raw(opLast + 1, r);
-    out += convertRight.isEmpty() ? expression(r, rightEnd) : wrapped(convertRight, r, rightEnd);
+    int written = opLast + 1;
+    for (size_t k = 0; k < operands.size(); ++k) {
+        const auto [b, e] = operands[k];
+        const int first = sig(b, e);
+        const int last = lastSig(b, e);
+        out += raw(written, first);
+        out += convert[k].isEmpty() ? expression(first, last + 1) : wrapped(convert[k], first, last + 1);
+        written = last + 1;
+    }
+    out += raw(written, rightEnd);
     *next = rightEnd;
     return true;
 }

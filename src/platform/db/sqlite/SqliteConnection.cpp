@@ -217,9 +217,40 @@ QSet<QString> functionNames(sqlite3* db)
     return names;
 }
 
+// What a connection allows no statement to change, before anything is attached: the
+// schema's own text (SQLite's defensive mode: no writable_schema, no writing sqlite_master,
+// schema_version or a shadow table), FTS3 tokenizers by address (a statement could hand
+// SQLite a pointer to jump to), functions with side effects run from inside a file's
+// views and triggers (untrusted schema), and extension loading (opened only for the
+// deployment's one library while it loads).
+void openDefensively(sqlite3* db, const QString& context)
+{
+    for (const auto& [option, on] :
+         {std::pair{SQLITE_DBCONFIG_DEFENSIVE, 1}, std::pair{SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0},
+          std::pair{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0}, std::pair{SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0}}) {
+        int now = -1;
+        if (sqlite3_db_config(db, option, on, &now) != SQLITE_OK || now != on)
+            throw DatabaseError(context,
+                                QStringLiteral("this SQLite cannot lock its connection down (option %1)").arg(option));
+    }
+}
+
+// The PRAGMAs a statement may run: those that only describe the database. Every other one
+// changes how the connection trusts, stores or checks the ERP's files (writable_schema,
+// trusted_schema, journal_mode, foreign_keys, hard_heap_limit ...).
+bool isDescriptivePragma(const char* name)
+{
+    static const QSet<QByteArray> descriptive{
+        "table_info",       "table_xinfo",       "table_list",      "index_list",    "index_info",  "index_xinfo",
+        "foreign_key_list", "foreign_key_check", "database_list",   "function_list", "pragma_list", "collation_list",
+        "module_list",      "compile_options",   "integrity_check", "quick_check"};
+    return name && descriptive.contains(QByteArray(name).toLower());
+}
+
 // The schemas of a connection are the folder's files, attached when it opens: statement
 // text never attaches another file (nor writes one through VACUUM INTO, which attaches it)
-// or detaches a schema.
+// or detaches a schema, changes the connection's safety settings or reads an FTS3
+// tokenizer's address.
 // Everything else is the server's to decide, when it says.
 int authorize(void* data, int action, const char* a, const char* b, const char* schema, const char* inner)
 {
@@ -229,6 +260,15 @@ int authorize(void* data, int action, const char* a, const char* b, const char* 
                                         "a connection's schemas are fixed when it opens)");
         return SQLITE_DENY;
     }
+    if (action == SQLITE_PRAGMA && !isDescriptivePragma(a)) {
+        handle->denial = QStringLiteral("ORA-01031: insufficient privileges (PRAGMA %1 is not allowed: it would change "
+                                        "how the ERP's files are kept or checked)")
+                             .arg(QString::fromUtf8(a ? a : ""));
+        return SQLITE_DENY;
+    }
+    // It hands out and takes code addresses (SQLite's own refusal names it).
+    if (action == SQLITE_FUNCTION && b && qstricmp(b, "fts3_tokenizer") == 0)
+        return SQLITE_DENY;
     if (!handle->policy.authorize)
         return SQLITE_OK;
     const char* reason = nullptr;
@@ -313,6 +353,7 @@ std::shared_ptr<Connection> openConnection(const QStringList& params)
         throw DatabaseError(context, handle->db ? errorText(handle->db) : QStringLiteral("out of memory"), rc);
     sqlite3_extended_result_codes(handle->db, 1);
     sqlite3_busy_timeout(handle->db, kBusyTimeoutMs);
+    openDefensively(handle->db, context);
 
     attachFolder(handle->db, folder, context);
 

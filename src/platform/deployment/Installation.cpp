@@ -1,19 +1,16 @@
 #include "Installation.h"
 
+#include "DeploymentRoute.h"
+
 #include <QDir>
 #include <QFileInfo>
 
-namespace talix::erp {
-
-QString programFolder()
-{
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
-}
+namespace talix::deployment {
 
 QString installedLibraryFolder()
 {
     // The install rules give this path from the programs' folder to the private libraries.
-    const QFileInfo folder(QDir(programFolder()).filePath(QStringLiteral(TALIX_INSTALLED_LIBRARIES_FROM_PROGRAMS)));
+    const QFileInfo folder(QDir(programDir()).filePath(QStringLiteral(TALIX_INSTALLED_LIBRARIES_FROM_PROGRAMS)));
     return folder.isDir() ? folder.canonicalFilePath() : QString();
 }
 
@@ -24,7 +21,7 @@ bool runsInstalled()
 
 QString programLibrary(const QString& fileName)
 {
-    const QDir programs(programFolder());
+    const QDir programs(programDir());
     QStringList candidates;
     const QString installed = installedLibraryFolder();
     if (!installed.isEmpty())
@@ -36,4 +33,4 @@ QString programLibrary(const QString& fileName)
     return QDir::cleanPath(candidates.first());
 }
 
-} // namespace talix::erp
+} // namespace talix::deployment

@@ -2,17 +2,14 @@
 
 #include <QString>
 
-namespace talix::erp {
+namespace talix::deployment {
 
 // Where the running program's own files are. The same binaries run from a build folder
 // (bin/ and lib/ side by side) and from an installed tree (bin/ and a private library
 // folder, lib/talix under the same prefix); every path is found from the program's own
 // location, so an installed tree that was moved or extracted elsewhere still finds itself.
 
-// The folder of the running executable (/proc/self/exe, links resolved).
-QString programFolder();
-
-// The installed tree's private library folder beside this program, or "" when the program
+// The installed tree's private library folder beside the running program (programDir()), or "" when the program
 // does not run from an installed tree.
 QString installedLibraryFolder();
 
@@ -25,4 +22,4 @@ bool runsInstalled();
 // which file is not there.
 QString programLibrary(const QString& fileName);
 
-} // namespace talix::erp
+} // namespace talix::deployment
