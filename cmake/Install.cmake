@@ -48,3 +48,20 @@ if(TALIX_MANUAL_PAGES)
     add_custom_target(talix_manpages ALL DEPENDS ${manpages})
     install(FILES ${manpages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+
+# A stripped install (CPack's) also drops the compiler's version notes, as Debian's own
+# packages do; plain strip keeps them.
+set(stripped)
+foreach(program IN LISTS TALIX_PROGRAMS)
+    list(APPEND stripped "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>")
+endforeach()
+foreach(library IN LISTS TALIX_LIBRARIES TALIX_LOADED_LIBRARIES)
+    list(APPEND stripped "${TALIX_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${library}>")
+endforeach()
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        foreach(file IN ITEMS ${stripped})
+            execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${file}\" COMMAND_ERROR_IS_FATAL ANY)
+        endforeach()
+    endif()")

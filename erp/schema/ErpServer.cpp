@@ -87,7 +87,6 @@ QStringList buildStatements(const ServerRoles& r, const DeploymentSettings& s, c
     sql << QStringLiteral("RESET search_path");
     sql << splitServerScript(schemaResource(QStringLiteral("pg/state.sql")));
     sql << splitServerScript(schemaResource(QStringLiteral("pg/routines.sql")));
-    sql << splitServerScript(schemaResource(QStringLiteral("pg/policies.sql")));
 
     // The server checks the users' and the role's passwords itself (pg_authid).
     const QString app = QString::fromLatin1(kApplicationRole);
@@ -113,6 +112,7 @@ QStringList buildStatements(const ServerRoles& r, const DeploymentSettings& s, c
                    .arg(user, quotedText(app));
     }
     sql << QStringLiteral("RESET ROLE");
+    sql << splitServerScript(schemaResource(QStringLiteral("pg/policies.sql")));
     QString roles = schemaResource(QStringLiteral("pg/roles.sql"));
     roles.replace(QStringLiteral("@SESSION_TEXT@"), quotedText(r.session));
     sql << splitServerScript(roles);

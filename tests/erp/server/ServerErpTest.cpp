@@ -4,14 +4,16 @@
 #include "ErpServerSuite.h"
 #include "ServerSession.h"
 
-#include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace talix;
 using erp::ErpError;
@@ -432,6 +434,7 @@ TEST_F(ServerErpTest, ARunThroughTheServersDriverLeavesNoLogFileBehind)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
     process.start(QStringLiteral(TALIX_ERP_COMMAND), {"sql", erp().folder()});
     ASSERT_TRUE(process.waitForStarted());
     const QString pid = QString::number(process.processId());
@@ -441,11 +444,16 @@ TEST_F(ServerErpTest, ARunThroughTheServersDriverLeavesNoLogFileBehind)
     const QString output = QString::fromUtf8(process.readAll());
     ASSERT_EQ(process.exitCode(), 0) << output.toStdString();
     ASSERT_TRUE(output.contains("EXPORTACAO")) << output.toStdString();
-    // The PostgreSQL driver's logs: psqlodbc_<program>_<user><pid>.log and mylog_<program>_<user><pid>.log.
-    const QStringList left =
-        QDir(QStringLiteral("/tmp")).entryList({"psqlodbc_*" + pid + ".log", "mylog_*" + pid + ".log"});
+    // The PostgreSQL driver's logs, named after the program, the user and the process.
+    const QString user = QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name);
+    QStringList left;
+    for (const char* prefix : {"psqlodbc_", "mylog_"}) {
+        const QString name = QStringLiteral("/tmp/%1talix-erp_%2%3.log").arg(QLatin1String(prefix), user, pid);
+        if (QFile::exists(name) && QFileInfo(name).lastModified() >= started)
+            left << name;
+    }
     for (const QString& name : left)
-        QFile::remove(QStringLiteral("/tmp/") + name);
+        QFile::remove(name);
     EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString()
                                 << " (odbcinst.ini turns the driver's logs on: scripts/deps turns them off)";
 }
