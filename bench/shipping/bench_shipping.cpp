@@ -280,9 +280,39 @@ void printConnect(int lines, const char* backend, const QString& erpFolder, int 
                 dbsync * 1000, qPrintable(load()));
 }
 
-// The same invoice on the PostgreSQL server: the query, the PDF and the log-on.
+// The best of `runs` first pages on screen, each in a fresh process.
+Time firstPage(int lines, const char* label, const QString& erpFolder, int runs, const QString& self)
+{
+    Time first;
+    double residentBefore = -1, residentAfter = -1;
+    for (int i = 0; i < runs; ++i) {
+        QProcess screen;
+        screen.start(self, {QStringLiteral("--first-page"), erpFolder});
+        screen.waitForFinished(1800000);
+        const QStringList said = QString::fromUtf8(screen.readAllStandardOutput()).simplified().split(u' ');
+        if (screen.exitCode() != 0 || said.size() != 5) {
+            std::printf("%8d %s: failed\n", lines, label);
+            break;
+        }
+        first.keepBest({said[0].toDouble(), said[1].toDouble()});
+        // The worst run: memory a closed window keeps is what the clerk's host keeps.
+        if (said[4].toDouble() - said[3].toDouble() > residentAfter - residentBefore || residentAfter < 0) {
+            residentBefore = said[3].toDouble();
+            residentAfter = said[4].toDouble();
+        }
+    }
+    std::printf("%8d %s: first page painted after the click: wall %.3f s, CPU %.3f s  [load %s]\n", lines, label,
+                first.wall, first.cpu, qPrintable(load()));
+    std::printf("%8d %s: resident before the click %.1f MiB, with preview and window closed %.1f MiB (%+.1f MiB; "
+                "target within 10 MB at 100,000 lines)\n",
+                lines, label, residentBefore, residentAfter, residentAfter - residentBefore);
+    return first;
+}
+
+// The same invoice on the PostgreSQL server: the query, the PDF, the first page on screen and
+// the log-on, with what `create` writes (cursor fetching, the roles' session settings).
 void runOnServer(int lines, const Options& options, const QString& self, const QString& work, const Time& sqliteFloor,
-                 const Measured& sqliteBatch)
+                 const Measured& sqliteBatch, const Time& sqliteFirst)
 {
     const talix::erp::ServerAdmin admin{qEnvironmentVariable("TALIX_TEST_ODBC"),
                                         qEnvironmentVariable("TALIX_TEST_PG_USER"),
@@ -313,7 +343,11 @@ void runOnServer(int lines, const Options& options, const QString& self, const Q
                                  QStringLiteral("USER NAME=") + admin.userName,
                                  QStringLiteral("PASSWORD=") + admin.password},
                                 talix::erp::DemoOptions{1, lines});
-    std::printf("%8d pgsql demo data written in %.1f s\n", lines, seconds(built));
+    // The statistics autovacuum gathers soon after such a load: without them the planner takes
+    // the invoice's lines for a few dozen rows.
+    talix::erp::ServerSession(onDatabase.odbcConnectionString, admin.userName, admin.password)
+        .exec(QStringLiteral("ANALYZE"));
+    std::printf("%8d pgsql demo data written and analysed in %.1f s\n", lines, seconds(built));
 
     printConnect(lines, "pgsql", erp, options.runs, self);
     Time floor;
@@ -340,6 +374,12 @@ void runOnServer(int lines, const Options& options, const QString& self, const Q
         "%8d pgsql pdf: wall %.3f s, CPU %.3f s, %s pages, peak %.1f MiB = %s the SQLite PDF by wall  [load %s]\n",
         lines, batch.time.wall, batch.time.cpu, qPrintable(pages.captured(1)), batch.rssMiB,
         qPrintable(ratio(batch.time.wall, sqliteBatch.time.wall)), qPrintable(load()));
+    const Time first = firstPage(lines, "pgsql screen", erp, options.runs, self);
+    std::printf("%8d   pgsql / sqlite        query %-7s pdf %-7s first page %-7s (targets 2x, 1.5x, 2x; peak %.1f MB, "
+                "target under 100 MB)\n",
+                lines, qPrintable(ratio(floor.wall, sqliteFloor.wall)),
+                qPrintable(ratio(batch.time.wall, sqliteBatch.time.wall)),
+                qPrintable(ratio(first.wall, sqliteFirst.wall)), batch.rssMiB * 1.048576);
 }
 
 void runSize(int lines, const Options& options, const QString& self)
@@ -362,32 +402,9 @@ void runSize(int lines, const Options& options, const QString& self)
     std::printf("%8d pdf: wall %.3f s, CPU %.3f s, %s pages, peak %.1f MiB  [load %s]\n", lines, batch.time.wall,
                 batch.time.cpu, qPrintable(pages.captured(1)), batch.rssMiB, qPrintable(load()));
     printConnect(lines, "sqlite", erp, options.runs, self);
+    const Time first = firstPage(lines, "screen", erp, options.runs, self);
     if (options.server)
-        runOnServer(lines, options, self, work.path(), floor, batch);
-
-    Time first;
-    double residentBefore = -1, residentAfter = -1;
-    for (int i = 0; i < options.runs; ++i) {
-        QProcess screen;
-        screen.start(self, {QStringLiteral("--first-page"), erp});
-        screen.waitForFinished(1800000);
-        const QStringList said = QString::fromUtf8(screen.readAllStandardOutput()).simplified().split(u' ');
-        if (screen.exitCode() != 0 || said.size() != 5) {
-            std::printf("%8d screen: failed\n", lines);
-            break;
-        }
-        first.keepBest({said[0].toDouble(), said[1].toDouble()});
-        // The worst run: memory a closed window keeps is what the clerk's host keeps.
-        if (said[4].toDouble() - said[3].toDouble() > residentAfter - residentBefore || residentAfter < 0) {
-            residentBefore = said[3].toDouble();
-            residentAfter = said[4].toDouble();
-        }
-    }
-    std::printf("%8d screen: first page painted after the click: wall %.3f s, CPU %.3f s  [load %s]\n", lines,
-                first.wall, first.cpu, qPrintable(load()));
-    std::printf("%8d screen: resident before the click %.1f MiB, with preview and window closed %.1f MiB (%+.1f MiB; "
-                "target within 10 MB at 100,000 lines)\n",
-                lines, residentBefore, residentAfter, residentAfter - residentBefore);
+        runOnServer(lines, options, self, work.path(), floor, batch, first);
 
     Measured peer;
     if (options.peer) {
