@@ -1,7 +1,8 @@
 // bench_shipping: the real Shipping Details report on one invoice of the reference ERP
 // database, for each line count in one run:
 //   query     the report query alone, through the engine, every row stepped (the floor)
-//   pdf       shipping-details to PDF as its own process: wall and CPU time, pages, peak memory
+//   pdf       shipping-details to PDF as its own process: wall and CPU time, pages, peak memory,
+//             and where its time goes (the program's own phase logging)
 //   peer      the ReportLab peer of shared/peers on the same line count (--peer)
 //   screen    from the "&Visualiza" click to the first page painted in the preview
 //   connect   talix-host's log-on (connect, role, NLS, company) and DBSync, in a process of its own
@@ -140,6 +141,50 @@ Measured timedBest(int runs, const QString& program, const QStringList& args)
         best.out = m.out;
     }
     return best;
+}
+
+// Where the time of one shipping-details run goes, as the program itself says with its
+// phase logging on: each step's milliseconds, and what lies outside main() (the dynamic
+// loader and static set-up before it, tear-down after it) as the rest of the wall time.
+// The run with the best wall time of `runs`.
+void printPhases(int lines, const QString& erpFolder, const QString& pdf, int runs)
+{
+    QString best;
+    double bestWall = -1;
+    for (int i = 0; i < runs; ++i) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("talix.batch.phases.info=true"));
+        process.setProcessEnvironment(environment);
+        QElapsedTimer t;
+        t.start();
+        process.start(QStringLiteral(TALIX_SHIPPING_DETAILS),
+                      {QStringLiteral("--db"), erpFolder, QStringLiteral("--company"), QStringLiteral("1"),
+                       QStringLiteral("--invoice"), kInvoice, QStringLiteral("--pdf"), pdf});
+        process.waitForFinished(1800000);
+        const double wall = seconds(t) * 1000;
+        if (process.exitCode() != 0) {
+            std::printf("%8d phases: failed\n", lines);
+            return;
+        }
+        QString said;
+        double previous = 0;
+        const QRegularExpression phase(QStringLiteral("phase (\\S+) ([0-9.]+)"));
+        for (auto it = phase.globalMatch(QString::fromUtf8(process.readAllStandardError())); it.hasNext();) {
+            const auto m = it.next();
+            const double at = m.captured(2).toDouble();
+            said += QStringLiteral(" %1 %2").arg(m.captured(1)).arg(at - previous, 0, 'f', 1);
+            previous = at;
+        }
+        if (bestWall < 0 || wall < bestWall) {
+            bestWall = wall;
+            best = QStringLiteral("wall %1 ms = outside main %2 +%3")
+                       .arg(wall, 0, 'f', 1)
+                       .arg(wall - previous, 0, 'f', 1)
+                       .arg(said);
+        }
+    }
+    std::printf("%8d pdf phases (ms): %s  [load %s]\n", lines, qPrintable(best), qPrintable(load()));
 }
 
 QString ratio(double a, double b)
@@ -401,6 +446,7 @@ void runSize(int lines, const Options& options, const QString& self)
     const auto pages = QRegularExpression(QStringLiteral("\\((\\d+) p")).match(batch.out);
     std::printf("%8d pdf: wall %.3f s, CPU %.3f s, %s pages, peak %.1f MiB  [load %s]\n", lines, batch.time.wall,
                 batch.time.cpu, qPrintable(pages.captured(1)), batch.rssMiB, qPrintable(load()));
+    printPhases(lines, erp, pdf, options.runs);
     printConnect(lines, "sqlite", erp, options.runs, self);
     const Time first = firstPage(lines, "screen", erp, options.runs, self);
     if (options.server)
@@ -424,9 +470,10 @@ void runSize(int lines, const Options& options, const QString& self)
     }
 
     // The ratios the targets are stated in, by wall time and by CPU time.
-    std::printf("%8d   pdf / query          wall %-7s CPU %-7s (target at most 2x)\n", lines,
-                qPrintable(ratio(batch.time.wall, floor.wall)), qPrintable(ratio(batch.time.cpu, floor.cpu)));
-    std::printf("%8d   first page / query   wall %-7s CPU %-7s (target at most 1.2x)\n", lines,
+    std::printf(
+        "%8d   pdf / query          wall %-7s CPU %-7s (target at most 1.6x at 10,000 lines, 1.3x at 100,000)\n", lines,
+        qPrintable(ratio(batch.time.wall, floor.wall)), qPrintable(ratio(batch.time.cpu, floor.cpu)));
+    std::printf("%8d   first page / query   wall %-7s CPU %-7s (target at most 1.1x at 100,000 lines)\n", lines,
                 qPrintable(ratio(first.wall, floor.wall)), qPrintable(ratio(first.cpu, floor.cpu)));
     if (options.peer) {
         std::printf("%8d   peer / pdf           wall %-7s CPU %-7s (target at least 4x)\n", lines,
