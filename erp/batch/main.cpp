@@ -26,7 +26,9 @@ int main(int argc, char** argv)
     // A batch run never shows a window, display or not.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ShippingDetailsBatch::startPhases();
     QApplication app(argc, argv);
+    ShippingDetailsBatch::phase("application");
     QApplication::setApplicationName(QStringLiteral("shipping-details"));
 
     QCommandLineParser parser;
@@ -39,12 +41,13 @@ int main(int argc, char** argv)
     const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("PDF file to write."), QStringLiteral("file"));
     const QCommandLineOption pngDir(QStringLiteral("png-dir"), QStringLiteral("Folder for one PNG per page."),
                                     QStringLiteral("dir"));
-    const QCommandLineOption db(QStringLiteral("db"),
-                                QStringLiteral("ERP database folder (default: the file TALIX_SETTINGS names, else %1, "
-                                               "else deployment.ini beside this program, else, outside an installed "
-                                               "tree, the demo database %2).")
-                                    .arg(talix::deployment::systemSettingsFile(), talix::deployment::demoErpFolder()),
-                                QStringLiteral("dir"));
+    const QCommandLineOption db(
+        QStringLiteral("db"),
+        QStringLiteral("ERP database folder (default: the file TALIX_SETTINGS names, else (installed) "
+                       "%1, else deployment.ini beside this program, else (not installed) "
+                       "the demo database %2).")
+            .arg(talix::deployment::systemSettingsFile(), talix::deployment::demoErpFolder()),
+        QStringLiteral("dir"));
     parser.addOptions({company, invoice, pdf, pngDir, db});
     if (!parser.parse(QApplication::arguments()))
         return usage(parser, parser.errorText());
@@ -87,5 +90,6 @@ int main(int argc, char** argv)
     }
     if (moduleState() == ModuleState::Loaded || moduleState() == ModuleState::Synchronised)
         releaseModule();
+    ShippingDetailsBatch::phase("released");
     return status;
 }

@@ -37,8 +37,8 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     QCommandLineOption erpOption(
         QStringLiteral("erp"),
-        QStringLiteral("ERP database folder (default: the file TALIX_SETTINGS names, else %1, else deployment.ini "
-                       "beside this program, else, outside an installed tree, the demo database).")
+        QStringLiteral("ERP database folder (default: the file TALIX_SETTINGS names, else (installed) %1, else "
+                       "deployment.ini beside this program, else (not installed) the demo database).")
             .arg(talix::deployment::systemSettingsFile()),
         QStringLiteral("dir"));
     QCommandLineOption demoOption(

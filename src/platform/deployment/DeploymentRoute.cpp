@@ -187,9 +187,12 @@ QString systemSettingsFile()
 
 void useInstallation(Request& request)
 {
+    // A build folder's programs keep to what a developer names: the machine's settings may
+    // point at the company's ERP, and its tests must not depend on them.
+    if (!runsInstalled())
+        return;
     request.systemFile = systemSettingsFile();
-    if (runsInstalled())
-        request.demoFolder.clear();
+    request.demoFolder.clear();
 }
 
 QString programDir()

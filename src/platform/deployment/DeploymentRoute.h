@@ -9,11 +9,11 @@ namespace talix::deployment {
 
 // Where a program's deployment comes from, the same rule for every program and the module:
 // the folder a person named (an option or argument), else the file TALIX_SETTINGS names,
-// else the system-wide settings (/etc/talix/deployment.ini), else "deployment.ini" beside the
-// program, else the demo database. When two of these name different ERPs the program refuses
-// and names both; the system-wide settings are the machine's default, which a named folder or
-// TALIX_SETTINGS replaces without a dispute. The demo database is only ever the choice when
-// none of them names anything, and a program of an installed tree has none unless asked.
+// else, for an installed program, the system-wide settings (/etc/talix/deployment.ini), else
+// "deployment.ini" beside the program, else the demo database. When two of these name different ERPs the program
+// refuses and names both; the system-wide settings are the machine's default, which a named folder or TALIX_SETTINGS
+// replaces without a dispute. The demo database is only ever the choice when none of them names anything, and a program
+// of an installed tree has none unless asked.
 enum class Source { Folder, Variable, System, BesideProgram, Demo };
 
 struct Request {
@@ -48,15 +48,16 @@ Deployment locateDeployment(const Request& request);
 QString chosenSettingsFile(const Request& request);
 
 // The request of code that runs inside a host (the module): no folder of its own, the host
-// executable's folder, the system-wide settings, the demo database (never created from there)
-// unless the host runs from an installed tree.
+// executable's folder, and for a host of an installed tree the system-wide settings instead of
+// the demo database (never created from there).
 Request hostedRequest();
 
 // /etc/talix/deployment.ini: readable by root and the group of the ERP's users (talix) only.
 QString systemSettingsFile();
 
-// What the installation adds to a program's request: the system-wide settings, and no demo
-// database for a program that runs from an installed tree (a person asks for it by name).
+// What the installation adds to the request of a program that runs from an installed tree: the
+// system-wide settings, and no demo database (a person asks for it by name). A build folder's
+// programs are left as they are.
 void useInstallation(Request& request);
 
 // The folder of the running executable (the host's, inside the module).

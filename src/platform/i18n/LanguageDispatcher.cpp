@@ -2,9 +2,31 @@
 
 #include "Translator.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include <algorithm>
 
 namespace talix::i18n {
+
+namespace {
+
+// Qt's translation of its own texts for a language of the windows; null for English, for
+// a language Qt has no file of, and where no application runs.
+std::unique_ptr<QTranslator> qtTextsFor(int language)
+{
+    const char* locale = language == 1 ? "pt_BR" : language == 2 ? "es" : nullptr;
+    if (!locale || !QCoreApplication::instance())
+        return nullptr;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_") + QLatin1String(locale),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    return translator;
+}
+
+} // namespace
 
 LanguageDispatcher::LanguageDispatcher(QObject* parent)
     : QObject(parent)
@@ -17,6 +39,8 @@ LanguageDispatcher::~LanguageDispatcher()
     const auto translators = m_translators;
     for (Translator* t : translators)
         t->setDispatcher(nullptr);
+    if (m_qtTexts && QCoreApplication::instance())
+        QCoreApplication::removeTranslator(m_qtTexts.get());
 }
 
 void LanguageDispatcher::setLanguages(const QStringList& names)
@@ -27,6 +51,11 @@ void LanguageDispatcher::setLanguages(const QStringList& names)
 void LanguageDispatcher::setActiveLanguage(int language)
 {
     m_active = language;
+    if (m_qtTexts && QCoreApplication::instance())
+        QCoreApplication::removeTranslator(m_qtTexts.get());
+    m_qtTexts = qtTextsFor(language);
+    if (m_qtTexts)
+        QCoreApplication::installTranslator(m_qtTexts.get());
     // Copy: a translator may detach itself while applying the language.
     const auto translators = m_translators;
     for (Translator* t : translators)

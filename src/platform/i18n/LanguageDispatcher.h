@@ -3,14 +3,20 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <memory>
 #include <vector>
+
+class QTranslator;
 
 namespace talix::i18n {
 
 class Translator;
 
 // Holds the active language of the application's translated windows (numbers count
-// from 1) and re-translates every attached translator when it changes.
+// from 1) and re-translates every attached translator when it changes. Qt's own texts
+// (print and file dialogs, standard buttons) follow it too: Qt's translation of the
+// language (1 Portuguese, 2 Spanish; none for English) is installed in the application
+// while the dispatcher lives.
 class Q_DECL_EXPORT LanguageDispatcher : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +42,7 @@ private:
     QStringList m_languages;
     int m_active = 1;
     std::vector<Translator*> m_translators;
+    std::unique_ptr<QTranslator> m_qtTexts; // installed in the application, or null
 };
 
 } // namespace talix::i18n

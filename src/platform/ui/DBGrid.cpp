@@ -164,6 +164,7 @@ void DBGrid::rebuildColumns()
         return;
     }
     m_columns.clear();
+    m_contentWidths.clear();
     db::Query* q = dataSet();
     if (q && q->isActive()) {
         for (int i = 0; i < q->fieldCount(); ++i) {
@@ -185,10 +186,36 @@ void DBGrid::applyColumns()
     for (int i = 0; i < columnCount(); ++i) {
         DBGridColumn* c = column(i);
         setColumnHidden(i, !c->visible);
-        const int width =
-            c->width >= 0 ? c->width : std::max(defaultColumnWidth, titleMetrics.horizontalAdvance(c->title()) + 12);
+        int width = c->width;
+        if (width < 0) {
+            width = std::max(defaultColumnWidth, titleMetrics.horizontalAdvance(c->title()) + 12);
+            if (size_t(i) < m_contentWidths.size())
+                width = std::max(width, m_contentWidths[size_t(i)]);
+        }
         setColumnWidth(i, width);
     }
+}
+
+void DBGrid::measureContents()
+{
+    // The rows read for the view when the data opens (the first batch) stand for the rest:
+    // reading on to the end of a large query only to size columns would cost more than it
+    // shows.
+    constexpr int rowsMeasured = 200;
+    m_contentWidths.assign(size_t(columnCount()), 0);
+    const QFontMetrics metrics(font());
+    // No column wider than the grid shows: the others stay in sight beside it.
+    const int widest = std::max(defaultColumnWidth, viewport()->width() > 0 ? viewport()->width() : width());
+    const int rows = std::min(m_model->rowCount(), rowsMeasured);
+    for (int i = 0; i < columnCount(); ++i) {
+        if (column(i)->width >= 0)
+            continue;
+        int needed = 0;
+        for (int row = 0; row < rows; ++row)
+            needed = std::max(needed, metrics.horizontalAdvance(m_model->index(row, i).data().toString()));
+        m_contentWidths[size_t(i)] = needed > 0 ? std::min(needed + 12, widest) : 0;
+    }
+    applyColumns();
 }
 
 void DBGrid::setColumnVisible(int index, bool visible)

@@ -140,8 +140,12 @@ private:
     bool isEditable(int column) const;
     void fitColumns();
     void applyColumns();
+    // Sizes the columns without a width of their own to the rows read so far (at most the
+    // grid's width each); call once the first rows of an open are read.
+    void measureContents();
     void followRecord(int row);
     QList<int> shownColumns() const;
+    std::vector<int> m_contentWidths; // per column, pixels; 0 where nothing was measured
 
     std::function<QColor(int row)> m_rowTextColor;
     std::unique_ptr<DataSetModel> m_model;

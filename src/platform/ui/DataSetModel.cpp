@@ -79,6 +79,7 @@ void DataSetModel::reload()
         if (q->isActive() && !q->isEmpty())
             m_currentRow = q->recNo() - 1;
     }
+    m_grid->measureContents();
     emit currentRowChanged(m_currentRow);
 }
 

@@ -82,6 +82,24 @@ TEST_F(DBGridTest, ColumnsComeFromTheFieldsAtEveryOpen)
     EXPECT_EQ(cell(0, 0), "AE");
 }
 
+// A column is as wide as the longest of its rows read, never narrower than its title nor
+// wider than the grid; a width from the resource stays.
+TEST_F(DBGridTest, ColumnsFitTheirContentsUpToTheGridsWidth)
+{
+    const QString contract = QStringLiteral("Contrato de exportação de café verde, safra 2024");
+    create(
+        R"("select 'EXP-2024/001' \"Numero Invoice\", 'Contrato de exportação de café verde, safra 2024' \"Contrato\", 'x' \"X\", 'Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação Observação' \"Longo\" from dual")");
+    ASSERT_TRUE(test::showActive(form));
+    const QFontMetrics metrics(grid->font());
+    const QFontMetrics titles(grid->horizontalHeader()->font());
+    EXPECT_GE(grid->columnWidth(0), metrics.horizontalAdvance(QStringLiteral("EXP-2024/001")));
+    EXPECT_GE(grid->columnWidth(0), titles.horizontalAdvance(QStringLiteral("Numero Invoice")));
+    EXPECT_GE(grid->columnWidth(1), metrics.horizontalAdvance(contract)) << "the whole contract shows";
+    EXPECT_LT(grid->columnWidth(2), metrics.horizontalAdvance(contract)) << "a short column stays short";
+    EXPECT_LE(grid->columnWidth(3), grid->viewport()->width()) << "no column wider than the grid";
+    EXPECT_GE(grid->columnWidth(3), grid->viewport()->width() / 2);
+}
+
 TEST_F(DBGridTest, FixedColumnsFromTheResourceStayAcrossOpens)
 {
     create(countries, R"(,"columns":[

@@ -3,6 +3,7 @@
 #include "OracleValues_p.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace talix::db::oracle::detail {
 
@@ -255,22 +256,31 @@ namespace talix::db::oracle::detail {
 
 namespace {
 
+// SQLite's aggregate memory is aligned for 8 bytes only, the 128-bit digits want 16: the
+// state is copied in and out rather than used where it lies.
 void sumChange(sqlite3_context* ctx, sqlite3_value* v, int sign)
 {
-    auto* state = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, sizeof(DecimalSum)));
-    if (!state) {
+    void* memory = sqlite3_aggregate_context(ctx, sizeof(DecimalSum));
+    if (!memory) {
         sqlite3_result_error_nomem(ctx);
         return;
     }
     Operand value;
     if (!readNumber(ctx, v, &value) || value.kind == Operand::Null)
         return;
-    state->add(decimalOfOperand(value), value.number(), sign);
+    DecimalSum state;
+    std::memcpy(&state, memory, sizeof state);
+    state.add(decimalOfOperand(value), value.number(), sign);
+    std::memcpy(memory, &state, sizeof state);
 }
 
 void sumResult(sqlite3_context* ctx, bool final)
 {
-    auto* state = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, final ? 0 : sizeof(DecimalSum)));
+    void* memory = sqlite3_aggregate_context(ctx, final ? 0 : sizeof(DecimalSum));
+    DecimalSum copy{};
+    if (memory)
+        std::memcpy(&copy, memory, sizeof copy);
+    const DecimalSum* state = memory ? &copy : nullptr;
     if (!state || state->count == 0) {
         sqlite3_result_null(ctx);
         return;

@@ -16,6 +16,10 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace talix::report {
 
 namespace {
@@ -37,6 +41,17 @@ PdfMetadata metadataFor(const PdfPages& source, const PdfOptions& options)
     m.producer = QStringLiteral("Talix report engine " TALIX_VERSION);
     m.created = QDateTime::currentDateTime();
     return m;
+}
+
+// Why a write failed, in the system's words: a short write (a full disk, a file size limit)
+// sets no error of its own, and one more byte written asks the system.
+QString whyNotWritten(QSaveFile& file)
+{
+    if (file.error() != QFileDevice::NoError && file.errorString() != QLatin1String("Unknown error"))
+        return file.errorString();
+    if (file.handle() >= 0 && ::write(file.handle(), "\n", 1) < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return file.errorString();
 }
 
 } // namespace
@@ -81,7 +96,7 @@ bool writePdfPages(const PdfPages& source, const QString& fileName, const PdfOpt
         }
     }
     if (!painter.end() || !pdf.ok())
-        throw cannotWrite(file.errorString());
+        throw cannotWrite(whyNotWritten(file));
     if (!file.commit())
         throw cannotWrite(file.errorString());
     return true;
