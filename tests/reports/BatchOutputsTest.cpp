@@ -99,8 +99,8 @@ TEST_P(FailedRun, LeavesEveryEarlierFileAsItWas)
     QDir(dir.path()).mkdir(QStringLiteral("png"));
     QFile(dir.filePath(QStringLiteral("not-a-folder"))).open(QIODevice::WriteOnly);
     // The earlier run: a three-page invoice as PDF and pictures.
-    const BatchRun earlier = runBatch(invoice("EXP-2024/005") + QStringList{"--pdf", dir.filePath("keep.pdf"),
-                                                                             "--png-dir", dir.filePath("png")});
+    const BatchRun earlier = runBatch(
+        invoice("EXP-2024/005") + QStringList{"--pdf", dir.filePath("keep.pdf"), "--png-dir", dir.filePath("png")});
     ASSERT_EQ(earlier.exitCode, 0) << shown(earlier);
     const auto before = contentsOf(dir.path());
     ASSERT_TRUE(before.contains(QStringLiteral("png/page-003.png")));
@@ -116,36 +116,38 @@ TEST_P(FailedRun, LeavesEveryEarlierFileAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FailedRun,
-    testing::Values(
-        FailedRunCase{"PictureFolderMissing",
-                      [](const QString& d) {
-                          return QStringList{"--pdf", d + "/keep.pdf", "--png-dir", d + "/missing"};
-                      },
-                      0, "não existe"},
-        FailedRunCase{"PictureFolderIsAFile",
-                      [](const QString& d) {
-                          return QStringList{"--pdf", d + "/keep.pdf", "--png-dir", d + "/not-a-folder"};
-                      },
-                      0, "não é uma pasta"},
-        FailedRunCase{"PdfFolderMissing",
-                      [](const QString& d) {
-                          return QStringList{"--pdf", d + "/missing/keep.pdf", "--png-dir", d + "/png"};
-                      },
-                      0, "não existe"},
-        FailedRunCase{"PdfInAFolderThatIsAFile",
-                      [](const QString& d) {
-                          return QStringList{"--pdf", d + "/not-a-folder/keep.pdf", "--png-dir", d + "/png"};
-                      },
-                      0, "não é uma pasta"},
-        // The disk fills while the document is written: the system says so.
-        FailedRunCase{"DiskFullWhileThePdfIsWritten",
-                      [](const QString& d) { return QStringList{"--pdf", d + "/keep.pdf"}; }, 16 * 1024,
-                      "File too large"},
-        FailedRunCase{"DiskFullWhileAPictureIsWritten",
-                      [](const QString& d) {
-                          return QStringList{"--pdf", d + "/keep.pdf", "--png-dir", d + "/png"};
-                      },
-                      60 * 1024, "File too large"}),
+    testing::Values(FailedRunCase{"PictureFolderMissing",
+                                  [](const QString& d) {
+                                      return QStringList{"--pdf", d + "/keep.pdf", "--png-dir", d + "/missing"};
+                                  },
+                                  0, "não existe"},
+                    FailedRunCase{"PictureFolderIsAFile",
+                                  [](const QString& d) {
+                                      return QStringList{"--pdf", d + "/keep.pdf", "--png-dir", d + "/not-a-folder"};
+                                  },
+                                  0, "não é uma pasta"},
+                    FailedRunCase{"PdfFolderMissing",
+                                  [](const QString& d) {
+                                      return QStringList{"--pdf", d + "/missing/keep.pdf", "--png-dir", d + "/png"};
+                                  },
+                                  0, "não existe"},
+                    FailedRunCase{
+                        "PdfInAFolderThatIsAFile",
+                        [](const QString& d) {
+                            return QStringList{"--pdf", d + "/not-a-folder/keep.pdf", "--png-dir", d + "/png"};
+                        },
+                        0, "não é uma pasta"},
+                    // The disk fills while the document is written: the system says so.
+                    FailedRunCase{"DiskFullWhileThePdfIsWritten",
+                                  [](const QString& d) {
+                                      return QStringList{"--pdf", d + "/keep.pdf"};
+                                  },
+                                  16 * 1024, "File too large"},
+                    FailedRunCase{"DiskFullWhileAPictureIsWritten",
+                                  [](const QString& d) {
+                                      return QStringList{"--pdf", d + "/keep.pdf", "--png-dir", d + "/png"};
+                                  },
+                                  60 * 1024, "File too large"}),
     [](const testing::TestParamInfo<FailedRunCase>& row) { return std::string(row.param.name); });
 
 TEST(BatchOutputs, APictureFolderHoldsOnlyTheLastRunsPages)
