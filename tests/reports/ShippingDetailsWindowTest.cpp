@@ -34,6 +34,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,6 +167,24 @@ TEST_F(ShippingDetailsWindow, EveryControlShowsWhatItHolds)
     // What the screen shows, for whoever reads the failure.
     if (HasFailure())
         form->grab().save(QDir::temp().filePath(QStringLiteral("talix-report-window.png")));
+}
+
+// Modeless windows opened one after the other never lie exactly on top of each other.
+TEST_F(ShippingDetailsWindow, ModelessWindowsCascade)
+{
+    QList<TF_RShippingDetails*> forms;
+    for (int i = 0; i < 3; ++i) {
+        forms << open();
+        QTest::qWait(100); // the window manager's answer to the move
+        if (const QScreen* screen = forms.last()->screen()) {
+            EXPECT_TRUE(screen->availableGeometry().intersects(forms.last()->frameGeometry()));
+        }
+    }
+    for (int i = 0; i < forms.size(); ++i)
+        for (int j = i + 1; j < forms.size(); ++j)
+            EXPECT_NE(forms[i]->geometry().topLeft(), forms[j]->geometry().topLeft())
+                << "windows " << i + 1 << " and " << j + 1 << " lie on top of each other at "
+                << forms[i]->geometry().x() << "," << forms[i]->geometry().y();
 }
 
 TEST_F(ShippingDetailsWindow, ChoosingACompanyMovesItsRow)
