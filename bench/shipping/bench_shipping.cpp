@@ -1,7 +1,8 @@
 // bench_shipping: the real Shipping Details report on one invoice of the reference ERP
 // database, for each line count in one run:
 //   query     the report query alone, through the engine, every row stepped (the floor)
-//   pdf       shipping-details to PDF as its own process: wall and CPU time, pages, peak memory
+//   pdf       shipping-details to PDF as its own process: wall and CPU time, pages, peak memory,
+//             and where its time goes (the program's own phase logging)
 //   peer      the ReportLab peer of shared/peers on the same line count (--peer)
 //   screen    from the "&Visualiza" click to the first page painted in the preview
 //   connect   talix-host's log-on (connect, role, NLS, company) and DBSync, in a process of its own
@@ -142,6 +143,50 @@ Measured timedBest(int runs, const QString& program, const QStringList& args)
     return best;
 }
 
+// Where the time of one shipping-details run goes, as the program itself says with its
+// phase logging on: each step's milliseconds, and what lies outside main() (the dynamic
+// loader and static set-up before it, tear-down after it) as the rest of the wall time.
+// The run with the best wall time of `runs`.
+void printPhases(int lines, const QString& erpFolder, const QString& pdf, int runs)
+{
+    QString best;
+    double bestWall = -1;
+    for (int i = 0; i < runs; ++i) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("talix.batch.phases.info=true"));
+        process.setProcessEnvironment(environment);
+        QElapsedTimer t;
+        t.start();
+        process.start(QStringLiteral(TALIX_SHIPPING_DETAILS),
+                      {QStringLiteral("--db"), erpFolder, QStringLiteral("--company"), QStringLiteral("1"),
+                       QStringLiteral("--invoice"), kInvoice, QStringLiteral("--pdf"), pdf});
+        process.waitForFinished(1800000);
+        const double wall = seconds(t) * 1000;
+        if (process.exitCode() != 0) {
+            std::printf("%8d phases: failed\n", lines);
+            return;
+        }
+        QString said;
+        double previous = 0;
+        const QRegularExpression phase(QStringLiteral("phase (\\S+) ([0-9.]+)"));
+        for (auto it = phase.globalMatch(QString::fromUtf8(process.readAllStandardError())); it.hasNext();) {
+            const auto m = it.next();
+            const double at = m.captured(2).toDouble();
+            said += QStringLiteral(" %1 %2").arg(m.captured(1)).arg(at - previous, 0, 'f', 1);
+            previous = at;
+        }
+        if (bestWall < 0 || wall < bestWall) {
+            bestWall = wall;
+            best = QStringLiteral("wall %1 ms = outside main %2 +%3")
+                       .arg(wall, 0, 'f', 1)
+                       .arg(wall - previous, 0, 'f', 1)
+                       .arg(said);
+        }
+    }
+    std::printf("%8d pdf phases (ms): %s  [load %s]\n", lines, qPrintable(best), qPrintable(load()));
+}
+
 QString ratio(double a, double b)
 {
     return a > 0 && b > 0 ? QString::number(a / b, 'f', 2) + u'x' : QStringLiteral("-");
@@ -280,9 +325,39 @@ void printConnect(int lines, const char* backend, const QString& erpFolder, int 
                 dbsync * 1000, qPrintable(load()));
 }
 
-// The same invoice on the PostgreSQL server: the query, the PDF and the log-on.
+// The best of `runs` first pages on screen, each in a fresh process.
+Time firstPage(int lines, const char* label, const QString& erpFolder, int runs, const QString& self)
+{
+    Time first;
+    double residentBefore = -1, residentAfter = -1;
+    for (int i = 0; i < runs; ++i) {
+        QProcess screen;
+        screen.start(self, {QStringLiteral("--first-page"), erpFolder});
+        screen.waitForFinished(1800000);
+        const QStringList said = QString::fromUtf8(screen.readAllStandardOutput()).simplified().split(u' ');
+        if (screen.exitCode() != 0 || said.size() != 5) {
+            std::printf("%8d %s: failed\n", lines, label);
+            break;
+        }
+        first.keepBest({said[0].toDouble(), said[1].toDouble()});
+        // The worst run: memory a closed window keeps is what the clerk's host keeps.
+        if (said[4].toDouble() - said[3].toDouble() > residentAfter - residentBefore || residentAfter < 0) {
+            residentBefore = said[3].toDouble();
+            residentAfter = said[4].toDouble();
+        }
+    }
+    std::printf("%8d %s: first page painted after the click: wall %.3f s, CPU %.3f s  [load %s]\n", lines, label,
+                first.wall, first.cpu, qPrintable(load()));
+    std::printf("%8d %s: resident before the click %.1f MiB, with preview and window closed %.1f MiB (%+.1f MiB; "
+                "target within 10 MB at 100,000 lines)\n",
+                lines, label, residentBefore, residentAfter, residentAfter - residentBefore);
+    return first;
+}
+
+// The same invoice on the PostgreSQL server: the query, the PDF, the first page on screen and
+// the log-on, with what `create` writes (cursor fetching, the roles' session settings).
 void runOnServer(int lines, const Options& options, const QString& self, const QString& work, const Time& sqliteFloor,
-                 const Measured& sqliteBatch)
+                 const Measured& sqliteBatch, const Time& sqliteFirst)
 {
     const talix::erp::ServerAdmin admin{qEnvironmentVariable("TALIX_TEST_ODBC"),
                                         qEnvironmentVariable("TALIX_TEST_PG_USER"),
@@ -313,7 +388,11 @@ void runOnServer(int lines, const Options& options, const QString& self, const Q
                                  QStringLiteral("USER NAME=") + admin.userName,
                                  QStringLiteral("PASSWORD=") + admin.password},
                                 talix::erp::DemoOptions{1, lines});
-    std::printf("%8d pgsql demo data written in %.1f s\n", lines, seconds(built));
+    // The statistics autovacuum gathers soon after such a load: without them the planner takes
+    // the invoice's lines for a few dozen rows.
+    talix::erp::ServerSession(onDatabase.odbcConnectionString, admin.userName, admin.password)
+        .exec(QStringLiteral("ANALYZE"));
+    std::printf("%8d pgsql demo data written and analysed in %.1f s\n", lines, seconds(built));
 
     printConnect(lines, "pgsql", erp, options.runs, self);
     Time floor;
@@ -340,6 +419,12 @@ void runOnServer(int lines, const Options& options, const QString& self, const Q
         "%8d pgsql pdf: wall %.3f s, CPU %.3f s, %s pages, peak %.1f MiB = %s the SQLite PDF by wall  [load %s]\n",
         lines, batch.time.wall, batch.time.cpu, qPrintable(pages.captured(1)), batch.rssMiB,
         qPrintable(ratio(batch.time.wall, sqliteBatch.time.wall)), qPrintable(load()));
+    const Time first = firstPage(lines, "pgsql screen", erp, options.runs, self);
+    std::printf("%8d   pgsql / sqlite        query %-7s pdf %-7s first page %-7s (targets 2x, 1.5x, 2x; peak %.1f MB, "
+                "target under 100 MB)\n",
+                lines, qPrintable(ratio(floor.wall, sqliteFloor.wall)),
+                qPrintable(ratio(batch.time.wall, sqliteBatch.time.wall)),
+                qPrintable(ratio(first.wall, sqliteFirst.wall)), batch.rssMiB * 1.048576);
 }
 
 void runSize(int lines, const Options& options, const QString& self)
@@ -361,33 +446,11 @@ void runSize(int lines, const Options& options, const QString& self)
     const auto pages = QRegularExpression(QStringLiteral("\\((\\d+) p")).match(batch.out);
     std::printf("%8d pdf: wall %.3f s, CPU %.3f s, %s pages, peak %.1f MiB  [load %s]\n", lines, batch.time.wall,
                 batch.time.cpu, qPrintable(pages.captured(1)), batch.rssMiB, qPrintable(load()));
+    printPhases(lines, erp, pdf, options.runs);
     printConnect(lines, "sqlite", erp, options.runs, self);
+    const Time first = firstPage(lines, "screen", erp, options.runs, self);
     if (options.server)
-        runOnServer(lines, options, self, work.path(), floor, batch);
-
-    Time first;
-    double residentBefore = -1, residentAfter = -1;
-    for (int i = 0; i < options.runs; ++i) {
-        QProcess screen;
-        screen.start(self, {QStringLiteral("--first-page"), erp});
-        screen.waitForFinished(1800000);
-        const QStringList said = QString::fromUtf8(screen.readAllStandardOutput()).simplified().split(u' ');
-        if (screen.exitCode() != 0 || said.size() != 5) {
-            std::printf("%8d screen: failed\n", lines);
-            break;
-        }
-        first.keepBest({said[0].toDouble(), said[1].toDouble()});
-        // The worst run: memory a closed window keeps is what the clerk's host keeps.
-        if (said[4].toDouble() - said[3].toDouble() > residentAfter - residentBefore || residentAfter < 0) {
-            residentBefore = said[3].toDouble();
-            residentAfter = said[4].toDouble();
-        }
-    }
-    std::printf("%8d screen: first page painted after the click: wall %.3f s, CPU %.3f s  [load %s]\n", lines,
-                first.wall, first.cpu, qPrintable(load()));
-    std::printf("%8d screen: resident before the click %.1f MiB, with preview and window closed %.1f MiB (%+.1f MiB; "
-                "target within 10 MB at 100,000 lines)\n",
-                lines, residentBefore, residentAfter, residentAfter - residentBefore);
+        runOnServer(lines, options, self, work.path(), floor, batch, first);
 
     Measured peer;
     if (options.peer) {
@@ -407,9 +470,10 @@ void runSize(int lines, const Options& options, const QString& self)
     }
 
     // The ratios the targets are stated in, by wall time and by CPU time.
-    std::printf("%8d   pdf / query          wall %-7s CPU %-7s (target at most 2x)\n", lines,
-                qPrintable(ratio(batch.time.wall, floor.wall)), qPrintable(ratio(batch.time.cpu, floor.cpu)));
-    std::printf("%8d   first page / query   wall %-7s CPU %-7s (target at most 1.2x)\n", lines,
+    std::printf(
+        "%8d   pdf / query          wall %-7s CPU %-7s (target at most 1.6x at 10,000 lines, 1.3x at 100,000)\n", lines,
+        qPrintable(ratio(batch.time.wall, floor.wall)), qPrintable(ratio(batch.time.cpu, floor.cpu)));
+    std::printf("%8d   first page / query   wall %-7s CPU %-7s (target at most 1.1x at 100,000 lines)\n", lines,
                 qPrintable(ratio(first.wall, floor.wall)), qPrintable(ratio(first.cpu, floor.cpu)));
     if (options.peer) {
         std::printf("%8d   peer / pdf           wall %-7s CPU %-7s (target at least 4x)\n", lines,

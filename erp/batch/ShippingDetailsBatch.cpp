@@ -19,8 +19,10 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -31,6 +33,14 @@
 #include <unistd.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPhases, "talix.batch.phases", QtWarningMsg)
+
+QElapsedTimer& phaseClock()
+{
+    static QElapsedTimer clock;
+    return clock;
+}
 
 constexpr double kPngDpi = 150;
 
@@ -171,6 +181,17 @@ void removeEarlierPages(const QDir& folder, int pageCount)
 
 } // namespace
 
+void ShippingDetailsBatch::startPhases()
+{
+    phaseClock().start();
+}
+
+void ShippingDetailsBatch::phase(const char* step)
+{
+    if (lcPhases().isInfoEnabled() && phaseClock().isValid())
+        qCInfo(lcPhases, "phase %s %.2f", step, double(phaseClock().nsecsElapsed()) / 1e6);
+}
+
 ShippingDetailsBatch::ShippingDetailsBatch(Options options)
     : m_options(std::move(options))
 {
@@ -207,7 +228,9 @@ void ShippingDetailsBatch::connect()
     qputenv("TALIX_SERVER_EXTENSION", QFile::encodeName(settings.serverExtension));
     qputenv("TALIX_SERVER_EXTENSION_ENTRY_POINT", settings.serverExtensionEntryPoint.toUtf8());
     loadModule();
+    phase("module");
     DataModule_Library->Database1->open();
+    phase("log-on");
 }
 
 void ShippingDetailsBatch::checkCompany()
@@ -230,6 +253,7 @@ void ShippingDetailsBatch::run(QStringList& written)
         refuse(ShippingDetails::invoiceMissingMessage());
     connect();
     checkCompany();
+    phase("company");
     // The session works for the document's company, as a clerk's would.
     DataModule_Library->SetEmpresa(m_options.company);
 
@@ -244,11 +268,14 @@ void ShippingDetailsBatch::run(QStringList& written)
     // The document reads its rows once, forwards: none of them need be kept.
     rows.setUniDirectional(true);
     rows.setSql(resource.reportSql());
+    phase("invoice");
     ShippingDetails::openReportQuery(rows, m_options.company, invoiceId);
     if (rows.eof())
         refuse(ShippingDetails::noDataMessage());
 
+    phase("query");
     auto report = talix::report::Report::fromJson(resource.reportLayout(), resource.fileName());
+    phase("layout");
     talix::report::QueryDataSource source(rows);
     report->setDataSource(&source);
     ShippingDetails::CompanyLogos logos;
@@ -280,6 +307,7 @@ void ShippingDetailsBatch::run(QStringList& written)
                 QString::fromUtf8(e.what()).replace(QFileInfo(partialName(m_options.pdfFile)).absoluteFilePath(),
                                                     QFileInfo(m_options.pdfFile).absoluteFilePath()));
         }
+        phase("pdf");
         lines << QStringLiteral("%1 (%2 %3)")
                      .arg(QFileInfo(m_options.pdfFile).absoluteFilePath())
                      .arg(pages)

@@ -30,6 +30,12 @@ public:
     // Throws Refusal, or the engine's and database's errors.
     void run(QStringList& written);
 
+    // Where a run's time goes: with the logging category "talix.batch.phases" on
+    // (QT_LOGGING_RULES="talix.batch.phases.info=true"), each step, as it ends, says so with
+    // the milliseconds since the program started its main function ("phase module 18.2").
+    static void startPhases();
+    static void phase(const char* step);
+
 private:
     void connect();
     void checkCompany();

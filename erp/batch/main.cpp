@@ -26,7 +26,9 @@ int main(int argc, char** argv)
     // A batch run never shows a window, display or not.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ShippingDetailsBatch::startPhases();
     QApplication app(argc, argv);
+    ShippingDetailsBatch::phase("application");
     QApplication::setApplicationName(QStringLiteral("shipping-details"));
 
     QCommandLineParser parser;
@@ -88,5 +90,6 @@ int main(int argc, char** argv)
     }
     if (moduleState() == ModuleState::Loaded || moduleState() == ModuleState::Synchronised)
         releaseModule();
+    ShippingDetailsBatch::phase("released");
     return status;
 }

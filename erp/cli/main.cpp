@@ -9,10 +9,21 @@
 //   talix-erp sql [DIR]                           Oracle statements from standard input, "/" lines between
 //                                                 them; without DIR the deployment TALIX_SETTINGS names,
 //                                                 else deployment.ini beside the program, else the demo one
+//   talix-erp user lock|unlock DIR USER           a person can (no longer) log on
+//   talix-erp user password DIR USER              a new password, read from standard input
+//   talix-erp user add DIR USER "NAME" COMPANIES  a new person (password from standard input;
+//                                                 companies as 1,2,5, the first the default)
+//   talix-erp user companies DIR USER COMPANIES   the companies a person may see from now on
+//   talix-erp user remove DIR USER                removes a person (not the deployment's own)
+//   talix-erp role-password DIR                   a new random password for the role TALIX_USER
+//   talix-erp drop DIR                            removes the ERP from its server, after the
+//                                                 database's name is typed on standard input
+//   (on a server, the account commands and drop run as its superuser: TALIX_ADMIN_*)
 #include "DemoData.h"
 #include "ErpDatabase.h"
 #include "ErpError.h"
 #include "ErpServer.h"
+#include "ErpUsers.h"
 #include "SqlConsole.h"
 
 #include <QCommandLineParser>
@@ -60,6 +71,105 @@ int positiveOption(QCommandLineParser& parser, const QString& name, int fallback
     return value;
 }
 
+// A password from standard input: its first line, without the line end (never an argument,
+// which every user of the machine can read).
+QString passwordFromInput()
+{
+    QTextStream in(stdin);
+    QString line = in.readLine();
+    while (line.endsWith(u'\r'))
+        line.chop(1);
+    return line;
+}
+
+// "1,2,5" -> 1, 2, 5; empty when the text is not such a list.
+QList<int> companyList(const QString& text)
+{
+    QList<int> companies;
+    for (const QString& part : text.split(u',')) {
+        bool ok = false;
+        const int company = part.trimmed().toInt(&ok);
+        if (!ok || company <= 0 || companies.contains(company))
+            return {};
+        companies.append(company);
+    }
+    return companies;
+}
+
+// user lock|unlock|password|add|companies|remove DIR USER ..., role-password DIR, drop DIR
+int runAccountCommand(QCommandLineParser& parser, const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    const bool user = args[0] == u"user";
+    if (parser.isSet(QStringLiteral("odbc")) || parser.isSet(QStringLiteral("lines"))
+        || parser.isSet(QStringLiteral("invoices")))
+        return usage(parser, QStringLiteral("%1 takes no options").arg(args[0]));
+    const QString action = user ? args.value(1) : QString();
+    const qsizetype wanted = !user ? 2 : action == u"add" ? 6 : action == u"companies" ? 5 : 4;
+    if (args.size() != wanted)
+        return usage(parser, !user ? QStringLiteral("expected: %1 DIR").arg(args[0])
+                                   : QStringLiteral("expected: user lock|unlock|password|remove DIR USER, "
+                                                    "user companies DIR USER 1,2 or user add DIR USER \"NAME\" 1,2"));
+    const QString dir = user ? args[2] : args[1];
+    try {
+        if (!QFileInfo::exists(talix::erp::deploymentFile(dir)))
+            throw talix::erp::ErpError(
+                QStringLiteral("No ERP database in %1 (its deployment.ini is missing)").arg(dir));
+        const talix::erp::DeploymentSettings settings = talix::erp::readFolderSettings(dir);
+        const talix::erp::ServerAdmin admin = serverAdmin(settings.odbcConnectionString);
+        if (args[0] == u"role-password") {
+            talix::erp::renewRolePassword(dir, admin);
+            out << "The role TALIX_USER has a new password; it is in " << talix::erp::deploymentFile(dir) << "\n";
+            return 0;
+        }
+        if (args[0] == u"drop") {
+            const QString database = talix::erp::serverDatabaseName(dir, admin);
+            err << "This removes the database " << database << " and its roles from the server, for good. Type "
+                << database << " to go on: " << Qt::flush;
+            if (passwordFromInput().trimmed() != database) {
+                err << "\ntalix-erp: not confirmed; nothing was removed\n";
+                return 1;
+            }
+            talix::erp::dropErpFromServer(dir, admin);
+            out << "Removed the database " << database << " and its roles from the server\n";
+            return 0;
+        }
+        const QString& name = args[3];
+        if (action == u"lock" || action == u"unlock") {
+            talix::erp::setUserLocked(dir, admin, name, action == u"lock");
+            out << "User " << name.toUpper() << (action == u"lock" ? " locked" : " unlocked") << "\n";
+            return 0;
+        }
+        if (action == u"password") {
+            talix::erp::setUserPassword(dir, admin, name, passwordFromInput());
+            out << "User " << name.toUpper() << " has a new password\n";
+            return 0;
+        }
+        if (action == u"remove") {
+            talix::erp::removeUser(dir, admin, name);
+            out << "User " << name.toUpper() << " removed\n";
+            return 0;
+        }
+        if (action == u"add" || action == u"companies") {
+            const QList<int> companies = companyList(args.back());
+            if (companies.isEmpty())
+                return usage(parser, QStringLiteral("companies are codes such as 1,2,5, not \"%1\"").arg(args.back()));
+            if (action == u"add")
+                talix::erp::addUser(dir, admin, name, args[4], passwordFromInput(), companies);
+            else
+                talix::erp::setUserCompanies(dir, admin, name, companies);
+            out << "User " << name.toUpper() << (action == u"add" ? " added" : " sees companies ")
+                << (action == u"add" ? QString() : args.back()) << "\n";
+            return 0;
+        }
+        return usage(parser, QStringLiteral("unknown user command \"%1\" (add, lock, unlock, password, companies, "
+                                            "remove)")
+                                 .arg(action));
+    } catch (const talix::erp::ErpError& e) {
+        err << "talix-erp: " << e.text() << "\n";
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -100,6 +210,10 @@ int main(int argc, char* argv[])
     }
 
     const QStringList args = parser.positionalArguments();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (!args.isEmpty() && (args[0] == u"user" || args[0] == u"role-password" || args[0] == u"drop"))
+        return runAccountCommand(parser, args, out, err);
     // Only the console may leave the folder to the deployment rule: the other commands
     // build or fill the folder they are given.
     const bool sqlWithoutFolder = args.size() == 1 && args[0] == u"sql";
@@ -107,8 +221,6 @@ int main(int argc, char* argv[])
         return usage(parser, QStringLiteral("expected a command and a folder"));
     const QString& command = args[0];
     const QString dir = args.value(1);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
 
     try {
         if (command == u"create") {

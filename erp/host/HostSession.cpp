@@ -97,14 +97,9 @@ void HostSession::logOn(const deployment::Deployment& chosen)
     m_database = std::make_unique<db::Database>();
     m_database->setDatabaseName(QStringLiteral("Host_Base"));
     m_database->setHandle(m_handle);
-
-    // The host's own log-on steps: the application role, the session's formats and company.
-    db::Query role;
-    role.setDatabaseName(QStringLiteral("Host_Base"));
-    role.setSql({erp::enableRoleStatement(settings.rolePassword)});
-    role.execSql();
-    runStatement(QStringLiteral("BEGIN TALIX.SET_NLS_PARAMETERS; END;"));
-    setCompany(settings.defaultCompany.toInt());
+    m_rolePassword = settings.rolePassword;
+    m_company = settings.defaultCompany.toInt();
+    setUpSession();
 
     if (!m_environmentSet) {
         if (qEnvironmentVariableIsSet("TALIX_SERVER_NAME"))
@@ -125,6 +120,16 @@ void HostSession::logOn(const deployment::Deployment& chosen)
         qunsetenv("TALIX_SERVER_NAME");
     else
         qputenv("TALIX_SERVER_NAME", QFile::encodeName(m_erpFolder));
+}
+
+void HostSession::setUpSession()
+{
+    db::Query role;
+    role.setDatabaseName(QStringLiteral("Host_Base"));
+    role.setSql({erp::enableRoleStatement(m_rolePassword)});
+    role.execSql();
+    runStatement(QStringLiteral("BEGIN TALIX.SET_NLS_PARAMETERS; END;"));
+    setCompany(m_company);
 }
 
 void HostSession::setCompany(int company)
@@ -210,6 +215,7 @@ void HostSession::synchronise(int language, int defaultCompany)
     if (const int left = sessionRowsLeft())
         throw hostError(QStringLiteral("DBSync failed: the module left %1 session rows unread").arg(left));
     m_language = language;
+    m_syncCompany = defaultCompany;
 }
 
 void HostSession::callDBSync()

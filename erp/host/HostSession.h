@@ -35,6 +35,15 @@ public:
     // Makes a company the current company of the host's session.
     void setCompany(int company);
 
+    // True once the server is known to be gone (stopped, restarted, the network failed).
+    bool connectionLost() const;
+    // Logs on again with the same settings and log-on steps and, when the module was
+    // synchronised, runs DBSync again on the new connection (its language and company kept),
+    // so that the module's open windows work on. The old connection is closed afterwards. On
+    // failure nothing changed (throws). `logonSeconds` > 0 bounds the log-on (for tries
+    // nobody asked for, which must not hold the window up).
+    void reconnect(int logonSeconds = 0);
+
     // Loads the module (dlopen); the module is told where the deployment settings are.
     void loadModule(const QString& libraryPath);
     bool moduleLoaded() const { return m_library != nullptr; }
@@ -65,6 +74,10 @@ public:
     static QString defaultErpFolder();
 
 private:
+    // The host's own log-on steps on the connection Host_Base works through: the application
+    // role, the session's formats and company.
+    void setUpSession();
+
     QString m_erpFolder;
     // TALIX_SERVER_NAME and TALIX_SETTINGS as they were before this session pointed them at
     // its deployment; put back when the session ends, so a later session or module in the
@@ -74,6 +87,9 @@ private:
     std::optional<QByteArray> m_previousSettings;
     QString m_userName;
     QStringList m_connectionParams;
+    QString m_rolePassword;
+    int m_company = 1;     // the company the log-on sets
+    int m_syncCompany = 1; // the DEFAULT COMPANY of the last DBSync
     db::ConnectionHandle m_handle = 0;
     std::unique_ptr<db::Database> m_database;
     void* m_library = nullptr;

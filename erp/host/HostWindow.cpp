@@ -1,5 +1,6 @@
 #include "HostWindow.h"
 
+#include "ConnectionWatch.h"
 #include "HostSession.h"
 
 #include <QComboBox>
@@ -42,6 +43,10 @@ HostWindow::HostWindow(HostSession& session, QWidget* parent)
     buttons->addWidget(m_modal);
     buttons->addWidget(m_modeless);
     layout->addLayout(buttons);
+    m_reconnect = new QPushButton(QStringLiteral("&Ligar de novo ao servidor"), central);
+    m_reconnect->setObjectName(QStringLiteral("B_Religar"));
+    m_reconnect->hide();
+    layout->addWidget(m_reconnect);
     layout->addStretch();
     setCentralWidget(central);
 
@@ -49,6 +54,12 @@ HostWindow::HostWindow(HostSession& session, QWidget* parent)
     statusBar()->addWidget(m_status);
     showStatus();
 
+    m_watch = new ConnectionWatch(session, this);
+    connect(m_watch, &ConnectionWatch::changed, this, [this] { showStatus(); });
+    connect(m_reconnect, &QPushButton::clicked, this, [this] {
+        run([this] { m_watch->reconnectNow(); });
+        showStatus();
+    });
     connect(m_language, &QComboBox::currentIndexChanged, this, [this] { resynchronise(); });
     connect(m_modal, &QPushButton::clicked, this, [this] { openReport(true); });
     connect(m_modeless, &QPushButton::clicked, this, [this] { openReport(false); });
@@ -85,6 +96,13 @@ void HostWindow::openReport(bool modal)
 
 void HostWindow::showStatus()
 {
+    m_reconnect->setVisible(m_watch && m_watch->lost());
+    if (m_watch && m_watch->lost()) {
+        m_status->setText(QStringLiteral("Ligação ao servidor perdida: a ligar de novo quando ele responder"));
+        m_status->setToolTip(m_watch->lastFailure());
+        return;
+    }
+    m_status->setToolTip(QString());
     m_status->setText(
         QStringLiteral("%1 @ %2 · %3")
             .arg(m_session.userName(), m_session.erpFolder(), HostSession::languageName(m_session.language())));

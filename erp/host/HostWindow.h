@@ -9,6 +9,7 @@ class QPushButton;
 
 namespace talix::host {
 
+class ConnectionWatch;
 class HostSession;
 
 // The ERP's main window as far as the report module is concerned: the session's language,
@@ -18,6 +19,8 @@ class HostWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit HostWindow(HostSession& session, QWidget* parent = nullptr);
+
+    ConnectionWatch& connectionWatch() const { return *m_watch; }
 
 private:
     void resynchronise();
@@ -31,6 +34,8 @@ private:
     QPushButton* m_modal = nullptr;
     QPushButton* m_modeless = nullptr;
     QLabel* m_status = nullptr;
+    QPushButton* m_reconnect = nullptr; // shown while the server's connection is lost
+    ConnectionWatch* m_watch = nullptr;
 };
 
 } // namespace talix::host

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace talix::erp {
 
@@ -64,7 +65,9 @@ DeploymentSettings readFolderSettings(const QString& erpFolder)
     }
 }
 
-void writeDeploymentSettings(const QString& iniFile, const DeploymentSettings& s)
+namespace {
+
+QString settingsText(const QString& iniFile, const DeploymentSettings& s)
 {
     // Kept relative to the settings file: a copied or moved folder then still names itself.
     QString serverName = s.serverName;
@@ -73,11 +76,6 @@ void writeDeploymentSettings(const QString& iniFile, const DeploymentSettings& s
         if (serverName.isEmpty())
             serverName = QStringLiteral(".");
     }
-    QFile file(iniFile);
-    // Created owner-only from the first byte: the file holds the clear passwords.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw ErpError(QStringLiteral("Cannot create %1: %2").arg(iniFile, file.errorString()));
     const QString text =
         QStringLiteral("; Connection settings of this ERP database. Keep this file private (mode 0600).\n"
                        "[connection]\n"
@@ -98,8 +96,38 @@ void writeDeploymentSettings(const QString& iniFile, const DeploymentSettings& s
                  quoted(s.defaultCompany), quoted(s.serverExtension), quoted(s.serverExtensionEntryPoint),
                  quoted(s.driver), quoted(s.odbcConnectionString), quoted(s.limitedUserName),
                  quoted(s.limitedPassword));
-    const QByteArray bytes = text.toUtf8();
+    // The time limits a DBA set stay when the file is written again.
+    QString limits;
+    for (const QString& line : s.timeLimits)
+        limits += line.section(u'=', 0, 0).toLower().replace(u' ', u'_') + u'=' + quoted(line.section(u'=', 1)) + u'\n';
+    QString full = text;
+    full.insert(full.indexOf(QLatin1String("\n[limited_user]")) + 1, limits);
+    return full;
+}
+
+} // namespace
+
+void writeDeploymentSettings(const QString& iniFile, const DeploymentSettings& s)
+{
+    QFile file(iniFile);
+    // Created owner-only from the first byte: the file holds the clear passwords.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw ErpError(QStringLiteral("Cannot create %1: %2").arg(iniFile, file.errorString()));
+    const QByteArray bytes = settingsText(iniFile, s).toUtf8();
     if (file.write(bytes) != bytes.size() || !file.flush())
+        throw ErpError(QStringLiteral("Cannot write %1: %2").arg(iniFile, file.errorString()));
+}
+
+void replaceDeploymentSettings(const QString& iniFile, const DeploymentSettings& s)
+{
+    // Whole or not at all: a half-written file would lock every program out.
+    QSaveFile file(iniFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        throw ErpError(QStringLiteral("Cannot write %1: %2").arg(iniFile, file.errorString()));
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray bytes = settingsText(iniFile, s).toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit())
         throw ErpError(QStringLiteral("Cannot write %1: %2").arg(iniFile, file.errorString()));
 }
 

@@ -38,5 +38,7 @@ DeploymentSettings readFolderSettings(const QString& erpFolder);
 // Writes a new settings file with mode 0600; refuses to replace an existing one. The
 // folder is written relative to the file's own folder.
 void writeDeploymentSettings(const QString& iniFile, const DeploymentSettings& settings);
+// Replaces an existing settings file at once (mode 0600): the old one stays when writing fails.
+void replaceDeploymentSettings(const QString& iniFile, const DeploymentSettings& settings);
 
 } // namespace talix::erp

@@ -135,6 +135,31 @@ QStringList buildStatements(const ServerRoles& r, const DeploymentSettings& s, c
     return sql;
 }
 
+// The sort of a large report's rows in memory for the ERP's logins, in this database only: at
+// 100,000 lines it takes 45 MB of quicksort, where the default work_mem (4 MB) spilled 38 MB to
+// disk. (JIT is off for the whole database, above.)
+QStringList sessionSettingStatements(const ServerRoles& r, const QString& database)
+{
+    QStringList sql;
+    for (const QString& login : {r.mainUser, r.limitedUser})
+        sql << QStringLiteral("ALTER ROLE %1 IN DATABASE %2 SET work_mem = '64MB'")
+                   .arg(quotedName(login), quotedName(database));
+    return sql;
+}
+
+// PostgreSQL's ODBC driver reads a whole result into memory before it hands out the first row,
+// unless it fetches through a cursor: a 100,000-line report peaked at 275 MiB without, 54 MiB
+// with (as on the embedded database), at the same speed. A string that says otherwise is kept.
+QString withCursorFetching(const QString& connectionString)
+{
+    if (db::odbc::attributeNames(connectionString).contains(QStringLiteral("USEDECLAREFETCH")))
+        return connectionString;
+    QString full = connectionString.trimmed();
+    if (!full.isEmpty() && !full.endsWith(u';'))
+        full += u';';
+    return full + QStringLiteral("UseDeclareFetch=1;Fetch=2000");
+}
+
 } // namespace
 
 QString serverRolePrefix(const QString& databaseName)
@@ -190,7 +215,7 @@ DeploymentSettings buildErpServer(const QString& folder, const ServerAdmin& admi
 
     DeploymentSettings settings;
     settings.driver = QStringLiteral("odbc");
-    settings.odbcConnectionString = admin.odbcConnectionString;
+    settings.odbcConnectionString = withCursorFetching(admin.odbcConnectionString);
     settings.userName = roles.mainUser;
     settings.password = randomPassword(kUserPasswordLength, kAlphanumeric);
     settings.rolePassword = rolePassword();
@@ -203,7 +228,8 @@ DeploymentSettings buildErpServer(const QString& folder, const ServerAdmin& admi
     const QString settingsFile = deploymentFile(absolute);
     server.setAutocommit(false);
     try {
-        for (const QString& statement : buildStatements(roles, settings, database))
+        for (const QString& statement :
+             buildStatements(roles, settings, database) + sessionSettingStatements(roles, database))
             server.exec(statement);
         writeDeploymentSettings(settingsFile, settings);
     } catch (...) {

@@ -75,16 +75,6 @@ void releaseSession(void* p)
     delete static_cast<SessionRef*>(p);
 }
 
-std::int64_t newSessionId()
-{
-    std::int64_t id = 0;
-    while (id <= 0) {
-        sqlite3_randomness(sizeof id, &id);
-        id &= 0x3fffffffffffffffLL;
-    }
-    return id;
-}
-
 } // namespace
 } // namespace talix::erp::server
 

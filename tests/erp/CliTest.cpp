@@ -237,7 +237,7 @@ TEST(Cli, DemoScalesAndRejectsBadNumbers)
     for (const QStringList& bad : {QStringList{"demo", tmp.filePath("x"), "--lines", "-1"},
                                    QStringList{"demo", tmp.filePath("x"), "--invoices", "many"},
                                    QStringList{"create", tmp.filePath("x"), "--lines", "5"},
-                                   QStringList{"drop", tmp.filePath("x")}, QStringList{"create"}}) {
+                                   QStringList{"erase", tmp.filePath("x")}, QStringList{"create"}}) {
         const CommandRun r = talixErp(bad);
         EXPECT_EQ(r.exitCode, 2) << bad.join(' ').toStdString();
         EXPECT_FALSE(QFileInfo::exists(tmp.filePath("x"))) << "nothing is created on a usage error";

@@ -28,6 +28,9 @@ public:
     // The backend's own connection object (sqlite3* for the SQLite driver), for tools and
     // tests that must reach the backend directly; null when the driver has none.
     virtual void* nativeHandle() const { return nullptr; }
+    // True once the server is known to be gone (its session ended, the network failed):
+    // nothing runs on the connection any more, and whoever opened it must log on again.
+    virtual bool isLost() const { return false; }
 };
 
 // One prepared statement; the driver runs an anonymous block as a single unit.

@@ -45,6 +45,31 @@ protected:
     }
 };
 
+TEST_F(ServerErpTest, TheUsersSessionsAreSetUpForTheReport)
+{
+    // Cursor fetching keeps a large report's rows out of memory; the sort fits in memory and
+    // no JIT compiler runs for the report's query.
+    EXPECT_TRUE(erp().deployment().odbcConnectionString.endsWith(QLatin1String(";UseDeclareFetch=1;Fetch=2000")))
+        << erp().deployment().odbcConnectionString.toStdString();
+    for (const bool limited : {false, true}) {
+        auto session = erp().userSession(limited);
+        EXPECT_EQ(session->text("SELECT current_setting('work_mem')"), "64MB") << limited;
+        EXPECT_EQ(session->text("SELECT current_setting('jit')"), "off") << limited;
+    }
+    // Only in the ERP's database: the roles' settings elsewhere stay the server's.
+    auto admin = erp().adminSession();
+    const QString logins = "('" + erp().deployment().userName + "', '" + erp().deployment().limitedUserName + "')";
+    EXPECT_EQ(admin->text("SELECT count(*) FROM pg_db_role_setting s JOIN pg_database d ON d.oid = s.setdatabase "
+                          "JOIN pg_roles r ON r.oid = s.setrole WHERE 'work_mem=64MB' = ANY (s.setconfig) "
+                          "AND d.datname = '"
+                          + erp().database() + "' AND r.rolname IN " + logins),
+              "2");
+    EXPECT_EQ(admin->text("SELECT count(*) FROM pg_db_role_setting s JOIN pg_roles r ON r.oid = s.setrole "
+                          "WHERE s.setdatabase = 0 AND r.rolname IN "
+                          + logins),
+              "0");
+}
+
 TEST_F(ServerErpTest, CreateWritesServerSettingsAndKeepsOnlyVerifiersOnTheServer)
 {
     const erp::DeploymentSettings& s = erp().deployment();

@@ -90,6 +90,11 @@ TEST_F(OracleConversions, TextsStoredIntoDateAndNumberColumns)
     EXPECT_EQ(rowsOf(QStringLiteral("select count(*) from talix.t")), std::vector<QStringList>{{"6"}});
 }
 
+TEST_F(OracleConversions, ParametersComparedWithADateColumn)
+{
+    expectParametersComparedWithADateColumn();
+}
+
 // Unaliased expressions are named as the server names them: their text in capitals,
 // without blanks; columns and aliases keep their names.
 TEST_F(OracleSemantics, ColumnHeadingsOfUnaliasedExpressions)

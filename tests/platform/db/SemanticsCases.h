@@ -5,6 +5,9 @@
 // 'c', and d a date on rows 1, 3 and 5. Every target of the dialect adapter must give these.
 
 #include "ErpFolder.h"
+#include "db/Query.h"
+
+#include <QDateTime>
 
 #include <QString>
 #include <QStringList>
@@ -221,6 +224,45 @@ inline std::vector<SemanticsCase> conversionCases()
                       column({"3"})},
         SemanticsCase{"DateComparedWithANumberRefused", "select k from talix.t where d > 5", {}, "ORA-00932"},
     };
+}
+
+// A parameter compared with a date column: a text is read by the session's format (the
+// server's own reading, month first, would take 01/02/2024 for January 2nd), a date stays
+// the date it is.
+inline void expectParametersComparedWithADateColumn()
+{
+    struct Case {
+        const char* name;
+        const char* sql;
+        QVariant value;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        {"TextInTheSessionsFormat",
+         "select k from talix.t where d = :d order by k",
+         QStringLiteral("29/02/2024"),
+         {"3"}},
+        {"DateValue",
+         "select k from talix.t where d = :d order by k",
+         QDateTime(QDate(2024, 2, 29), QTime(0, 0)),
+         {"3"}},
+        {"DayBeforeMonth", "select k from talix.t where d >= :d order by k", QStringLiteral("01/02/2024"), {"3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Query q;
+        q.setDatabaseName(QStringLiteral("Data_Base"));
+        q.setSql({QString::fromUtf8(c.sql)});
+        if (c.value.typeId() == QMetaType::QString)
+            q.paramByName(QStringLiteral("d")).setAsString(c.value.toString());
+        else
+            q.paramByName(QStringLiteral("d")).setAsDateTime(c.value.toDateTime());
+        ASSERT_TRUE(succeeds([&] { q.open(); }));
+        QStringList keys;
+        for (q.first(); !q.eof(); q.next())
+            keys << q.fieldByName(QStringLiteral("K")).asString();
+        EXPECT_EQ(keys, c.keys);
+    }
 }
 
 inline std::vector<SemanticsCase> commonlyTypedCases()

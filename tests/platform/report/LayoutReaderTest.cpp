@@ -143,6 +143,13 @@ const InvalidCase kInvalid[] = {
     {"bad_picture", "bands.header.items.2",
      QJsonObject{{"type", "image"}, {"name", "img"}, {"width", 5}, {"picture", "bm90IGFuIGltYWdl"}},
      "report.bands.header.items[2] (img).picture: is not a readable base64 image"},
+    {"document_info_naming_no_item", "documentInfo", QJsonObject{{"title", "Orders {txtCustomer} {txtNone}"}},
+     "report.documentInfo.title: no item is named \"txtNone\""},
+    {"unknown_document_info_key", "documentInfo", QJsonObject{{"producer", "x"}},
+     "report.documentInfo: unknown key \"producer\""},
+    {"outline_text_naming_no_item", "groups.0.header.outlineText", "{lblNone}",
+     "report.groups[0].header.outlineText: no item is named \"lblNone\""},
+    {"outline_not_a_switch", "outline", "yes", "report.outline: expected true or false"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, InvalidLayoutTest, testing::ValuesIn(kInvalid),

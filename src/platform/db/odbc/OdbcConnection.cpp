@@ -4,6 +4,7 @@
 #include "../Logging_p.h"
 #include "ConnectionString.h"
 #include "Diagnostics.h"
+#include "LostConnection_p.h"
 #include "OdbcHandle_p.h"
 #include "OdbcStatement_p.h"
 
@@ -121,9 +122,12 @@ public:
     QString driverName() const override { return QStringLiteral("ODBC"); }
     QString userName() const override { return m_userName; }
     void* nativeHandle() const override { return m_handle->dbc; }
+    bool isLost() const override { return connectionLost(*m_handle); }
 
     std::unique_ptr<Statement> prepare(const QString& sql) override
     {
+        if (connectionLost(*m_handle))
+            throwConnectionLost(*m_handle);
         // A role's password travels in SET ROLE ... IDENTIFIED BY: such a text is never shown.
         const bool secret = sql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive);
         if (!m_handle->rules->translated) {

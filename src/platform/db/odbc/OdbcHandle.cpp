@@ -2,6 +2,7 @@
 
 #include "../DatabaseError.h"
 #include "Diagnostics.h"
+#include "LostConnection_p.h"
 
 namespace talix::db::odbc {
 
@@ -10,7 +11,7 @@ void Handle::check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const
     if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA)
         return;
     const Diagnostic d = diagnostic(handleType, handle, password);
-    throw DatabaseError(context, d.text, d.nativeCode);
+    throw DatabaseError(context, failureText(*this, d), d.nativeCode);
 }
 
 void Handle::run(const QString& sql, const QString& context)
@@ -21,7 +22,7 @@ void Handle::run(const QString& sql, const QString& context)
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         const Diagnostic d = diagnostic(SQL_HANDLE_STMT, stmt, password);
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        throw DatabaseError(context, d.text, d.nativeCode);
+        throw DatabaseError(context, failureText(*this, d), d.nativeCode);
     }
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }

@@ -23,7 +23,9 @@ struct Handle {
     TimeLimitSettings limits;
     QString password; // only to keep it out of the texts of errors
     int savepointDepth = 0;
-    quint64 schemaVersion = 0; // counts the texts run that may have created or dropped a routine
+    mutable bool lost = false;  // a failure said the server is gone (LostConnection.cpp)
+    mutable QString lostReason; // the driver's words when it did
+    quint64 schemaVersion = 0;  // counts the texts run that may have created or dropped a routine
 
     // Runs a text of our own (a savepoint, a catalogue look-up's setup) to its end; throws
     // DatabaseError with `context`.

@@ -5,12 +5,14 @@
 #include "../SqlScan_p.h"
 #include "../Values_p.h"
 #include "Diagnostics.h"
+#include "LostConnection_p.h"
 #include "Tokenizer.h"
 
 #include <QDateTime>
 #include <QLocale>
 
 #include <cmath>
+#include <optional>
 
 namespace talix::db::odbc {
 
@@ -139,7 +141,7 @@ void OdbcStatement::bind(const QString& name, const QVariant& value, int fieldTy
 void OdbcStatement::fail() const
 {
     const Diagnostic d = diagnostic(SQL_HANDLE_STMT, m_stmt, m_handle->password);
-    QString message = d.text;
+    QString message = failureText(*m_handle, d);
     if (const QString timedOut = timedOutMessage(*m_handle, d.sqlState, d.text); !timedOut.isEmpty())
         message = timedOut;
     // The server's words stay (a wrong role password says so), never the secret of the text.
@@ -189,6 +191,10 @@ void OdbcStatement::execute()
 
     if (changesSchema())
         ++m_handle->schemaVersion;
+    // A text that holds a secret travels with its values bound, never written into the text.
+    std::optional<CursorFetchingOff> boundValuesStay;
+    if (m_sensitive)
+        boundValuesStay.emplace(m_handle->dbc, *m_handle->rules);
     bool commit = false;
     if (isTransactionEnd(&commit)) {
         m_handle->endTransaction(commit, commit ? QStringLiteral("Committing") : QStringLiteral("Rolling back"));

@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include <iterator>
 
 namespace talix::db::odbc {
@@ -9,11 +12,33 @@ namespace talix::db::odbc {
 namespace {
 
 constexpr ServerProductRules kProducts[] = {
-    {"PostgreSQL", ServerProduct::PostgreSQL, true, StatementProtection::Savepoint, TimeLimits::SessionSettings},
-    {"Oracle", ServerProduct::Oracle, false, StatementProtection::ServerRollsBackStatement, TimeLimits::QueryTimeout},
+    // SQL_ATTR_PGOPT_USE_DECLAREFETCH, psqlODBC's switch for UseDeclareFetch.
+    {"PostgreSQL", 65539, ServerProduct::PostgreSQL, true, StatementProtection::Savepoint, TimeLimits::SessionSettings},
+    {"Oracle", 0, ServerProduct::Oracle, false, StatementProtection::ServerRollsBackStatement,
+     TimeLimits::QueryTimeout},
 };
 
 } // namespace
+
+CursorFetchingOff::CursorFetchingOff(void* dbc, const ServerProductRules& rules)
+    : m_dbc(dbc)
+{
+    SQLINTEGER was = 0;
+    if (rules.cursorFetchingAttribute == 0
+        || !SQL_SUCCEEDED(SQLGetConnectAttrW(m_dbc, rules.cursorFetchingAttribute, &was, 0, nullptr)) || was == 0)
+        return;
+    if (SQL_SUCCEEDED(SQLSetConnectAttrW(m_dbc, rules.cursorFetchingAttribute, reinterpret_cast<SQLPOINTER>(SQLLEN(0)),
+                                         SQL_IS_INTEGER))) {
+        m_attribute = rules.cursorFetchingAttribute;
+        m_was = was;
+    }
+}
+
+CursorFetchingOff::~CursorFetchingOff()
+{
+    if (m_attribute != 0)
+        SQLSetConnectAttrW(m_dbc, m_attribute, reinterpret_cast<SQLPOINTER>(SQLLEN(m_was)), SQL_IS_INTEGER);
+}
 
 const ServerProductRules* serverProductRules(const QString& dbmsName)
 {

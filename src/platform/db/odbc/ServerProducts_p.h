@@ -30,10 +30,28 @@ enum class TimeLimits {
 
 struct ServerProductRules {
     const char* dbmsName; // as SQL_DBMS_NAME gives it (letter case ignored)
+    // The driver's own connection attribute that turns its cursor fetching off (0: none). A
+    // driver that fetches through DECLARE CURSOR writes the bound values into the statement's
+    // text (psqlODBC does), where the server's log would show a role password.
+    int cursorFetchingAttribute;
     ServerProduct product;
     bool translated; // the Oracle texts go through the dialect adapter (else as written)
     StatementProtection protection;
     TimeLimits timeLimits;
+};
+
+// Turns the driver's cursor fetching off for its lifetime, where the product has a switch for it.
+class CursorFetchingOff {
+public:
+    CursorFetchingOff(void* dbc, const ServerProductRules& rules);
+    ~CursorFetchingOff();
+    CursorFetchingOff(const CursorFetchingOff&) = delete;
+    CursorFetchingOff& operator=(const CursorFetchingOff&) = delete;
+
+private:
+    void* m_dbc;
+    int m_attribute = 0;
+    long m_was = 0;
 };
 
 // The row of the product the server names, or null for a product the driver does not know.

@@ -633,6 +633,12 @@ bool StatementWriter::writeComparison(int i, int end, QString& out, int* next)
             refuseMix(lt, rt);
         } else if (operands.size() == 1 && !readAs(rt, lt).isEmpty()) {
             convertLeft = readAs(rt, lt);
+        } else if (const int only = sig(operands[k].first, operands[k].second);
+                   target_.readsBoundDates && lt == ValueType::Date && rt == ValueType::Unknown
+                   && only == lastSig(operands[k].first, operands[k].second) && at(only).kind == TokenKind::Bind) {
+            // A parameter bound as text is read as the session reads dates (a date bound as
+            // one stays what it is); SQLite would compare the texts.
+            convert[k] = u"ora_to_date";
         } else {
             convert[k] = readAs(lt, rt);
         }

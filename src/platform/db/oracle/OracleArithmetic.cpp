@@ -207,10 +207,14 @@ void oraToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                                                           : session.dateFormat;
     auto result = OracleDate::fromParts(1, 1, 1, 0, 0, 0);
     QString error;
-    if (parseDate(text, format, &*result, &error))
+    if (parseDate(text, format, &*result, &error)) {
         resultText(ctx, result->stored());
-    else
+    } else if (const auto stored = argc == 1 && text.size() == 19 ? OracleDate::fromStored(text) : std::nullopt) {
+        // A date parameter arrives as its stored text: it is that date, not a text to read.
+        resultText(ctx, stored->stored());
+    } else {
         resultError(ctx, error);
+    }
 }
 
 // TO_NUMBER(text[, format]): with a format, its G and D (and , and .) say which characters

@@ -30,6 +30,9 @@ struct TargetSyntax {
     // What SUM( is written as: a server whose own sum adds binary fractions gets the runtime's
     // decimal sum; empty keeps SUM.
     QStringView sumFunction;
+    // A parameter compared with a date column is read as the session reads dates
+    // (ora_to_date). Where the runtime may be missing from a bare server, the server reads it.
+    bool readsBoundDates;
     // A subquery in FROM without an alias gets one: the server requires it.
     bool aliasesSubqueries;
     // A quoted name all in capitals stands for the unquoted name; the server folds unquoted

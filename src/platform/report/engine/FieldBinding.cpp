@@ -92,6 +92,7 @@ void ReportEngine::Private::prepare()
             }
             info.items.push_back(ii);
         }
+        measureRoom(*band, info);
         bandInfos.emplace_back(band, std::move(info));
     }
     everyRow.resize(slotColumn.size(), false);

@@ -211,8 +211,13 @@ QString ReportEngine::Private::madeText(const ReportItem& item, const ItemInfo& 
 ReportEngine::Private::Placement ReportEngine::Private::place(const ReportItem& item, const ItemInfo& info,
                                                               QStringView text, const QRectF& box, bool number) const
 {
-    const double width = resources->fonts.width(info.font, text);
+    double width = resources->fonts.width(info.font, text);
     Placement p;
+    p.font = info.font;
+    if (number && !item.autoSize && width > box.width() + 0.01) [[unlikely]] {
+        std::tie(p.font, width) = narrowed(item, info, text, width, box.width());
+        p.dy = resources->fonts.ascent(info.font) - resources->fonts.ascent(p.font);
+    }
     if (item.alignment == Alignment::Right)
         p.dx = box.width() - width;
     else if (item.alignment == Alignment::Center)
@@ -220,6 +225,60 @@ ReportEngine::Private::Placement ReportEngine::Private::place(const ReportItem& 
     p.clip = !item.autoSize && !number && width > box.width() + 0.01;
     p.background = item.autoSize ? QRectF(box.x() + p.dx, box.y(), width, box.height()) : box;
     return p;
+}
+
+std::pair<int, double> ReportEngine::Private::narrowed(const ReportItem& item, const ItemInfo& info, QStringView text,
+                                                       double width, double boxWidth) const
+{
+    FontTable& fonts = resources->fonts;
+    const FontSpec designed = fonts.spec(info.font);
+    // Sizes in quarter points: a handful of fonts however many numbers are too wide.
+    const auto sizeFor = [&](double room) { return std::floor(designed.size * room / width * 4) / 4; };
+    const auto drawn = [&](double size) {
+        FontSpec spec = designed;
+        spec.size = size;
+        const int font = fonts.intern(spec);
+        return std::make_pair(font, fonts.width(font, text));
+    };
+    const double floorSize = std::floor(designed.size * kNarrowestNumber * 4) / 4;
+    const double free = item.alignment == Alignment::Right  ? info.roomLeft
+                        : item.alignment == Alignment::Left ? info.roomRight
+                                                            : 2 * std::min(info.roomLeft, info.roomRight);
+    double room = boxWidth;
+    double size = sizeFor(room);
+    if (size < floorSize) {
+        room = boxWidth + free;
+        size = drawn(floorSize).second <= room + 0.01 ? floorSize : sizeFor(room);
+    }
+    size = std::min(size, designed.size - 0.25);
+    auto [font, measured] = drawn(size);
+    while (measured > room + 0.01 && size > 1) { // rounding of glyph advances
+        size -= 0.25;
+        std::tie(font, measured) = drawn(size);
+    }
+    return {font, measured};
+}
+
+void ReportEngine::Private::measureRoom(const Band& band, BandInfo& info) const
+{
+    for (size_t i = 0; i < band.items.size(); ++i) {
+        const ReportItem& item = band.items[i];
+        if (!item.isText())
+            continue;
+        double left = 0;
+        double right = columnWidth;
+        for (const ReportItem& other : band.items) {
+            if (&other == &item || !other.visible || other.top >= item.top + item.height - kEpsilon
+                || other.top + other.height <= item.top + kEpsilon)
+                continue;
+            if (other.left + other.width <= item.left + kEpsilon)
+                left = std::max(left, other.left + other.width);
+            else if (other.left >= item.left + item.width - kEpsilon)
+                right = std::min(right, other.left);
+        }
+        info.items[i].roomLeft = std::max(0.0, item.left - left);
+        info.items[i].roomRight = std::max(0.0, right - (item.left + item.width));
+    }
 }
 
 bool ReportEngine::Private::printsNumber(const ReportItem& item, const ItemInfo& info,
@@ -257,7 +316,7 @@ void ReportEngine::Private::emitText(const ReportItem& item, const ItemInfo& inf
     const Placement p = place(item, info, text, box, number);
     if (!item.transparent && background)
         page->addRect(p.background, info.backColor);
-    page->addText(box, p.dx, info.font, info.textColor, text, p.clip, info.clock);
+    page->addText(box.translated(0, p.dy), p.dx, p.font, info.textColor, text, p.clip, info.clock);
 }
 
 ClockItem ReportEngine::Private::clockOf(const ReportItem& item)
@@ -289,7 +348,7 @@ void ReportEngine::Private::emitNumber(const ReportItem& item, const ItemInfo& i
     const Placement p = place(item, info, QStringView(buffer).mid(start), box, true);
     if (!item.transparent)
         page->addRect(p.background, info.backColor);
-    page->addBufferedText(box, p.dx, info.font, info.textColor, start, p.clip);
+    page->addBufferedText(box.translated(0, p.dy), p.dx, p.font, info.textColor, start, p.clip);
 }
 
 bool ReportEngine::Private::printsPageCount(const ReportItem& item)
@@ -345,7 +404,7 @@ void ReportEngine::Private::fillLaterTexts()
             place(*later.item, later.info, text, later.box, later.item->variable == SystemVariable::PageCount);
         if (later.background)
             PageBuilder::fillRect(*later.page, *later.background, p.background);
-        PageBuilder::fillText(*later.page, later.text, later.box, p.dx, text, p.clip);
+        PageBuilder::fillText(*later.page, later.text, later.box.translated(0, p.dy), p.dx, p.font, text, p.clip);
     }
     laterTexts.clear();
 }

@@ -29,6 +29,10 @@ struct ReportEngine::Private {
         quint16 backColor = 0;
         quint16 lineColor = 0;
         int clock = -1; // an item printing the current date or time: its PageResources::clocks index
+        // Text items: how far the band is free of other items beside the box, on its left
+        // and on its right (mm): where a number too wide for its box may still run.
+        double roomLeft = 0;
+        double roomRight = 0;
         talix::text::NumberFormat numberFormat; // its display format, parsed once
         // The last date text made, for the value it was made of: dates repeat on every page
         // (an invoice's dates in the page header, the printing date in the footer), and
@@ -170,16 +174,29 @@ struct ReportEngine::Private {
 
     struct Placement {
         double dx = 0;
+        double dy = 0; // below the box's top: a narrower number keeps its line's baseline
+        int font = -1; // the font the text is drawn with
         bool clip = false;
         QRectF background; // of an opaque item
     };
 
+    // The smallest size a number is drawn at to fit its box, as a share of its font's size.
+    static constexpr double kNarrowestNumber = 0.75;
+
     // Where a text goes in its box: the same measured width decides alignment, clipping
-    // and the background of an automatically sized item. A number is never cut: an amount
-    // missing its leading digits is a wrong amount, so one wider than its box runs out of
-    // it on the side away from its alignment; other texts are clipped to the box.
+    // and the background of an automatically sized item. A number is never cut (an amount
+    // missing its leading digits is a wrong amount) nor printed over another item: one
+    // wider than its box is drawn in a smaller size of its font, down to kNarrowestNumber;
+    // wider still, it runs out of its box on the side away from its alignment, into the
+    // room the band leaves free there, and is drawn smaller only when even that is not
+    // enough. Other texts are clipped to the box.
     Placement place(const ReportItem& item, const ItemInfo& info, QStringView text, const QRectF& box,
                     bool number) const;
+    // The font and width of a number wider than its box (see place).
+    std::pair<int, double> narrowed(const ReportItem& item, const ItemInfo& info, QStringView text, double width,
+                                    double boxWidth) const;
+    // Fills in roomLeft and roomRight of the band's text items.
+    void measureRoom(const Band& band, BandInfo& info) const;
 
     // Whether the item prints a number (an amount, a count, a page number) for this row.
     static bool printsNumber(const ReportItem& item, const ItemInfo& info, const std::vector<QVariant>& values);

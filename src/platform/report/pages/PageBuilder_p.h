@@ -37,7 +37,7 @@ public:
     std::shared_ptr<Page> page() const { return m_page; }
 
     // Only while no one else reads the page: before the report holding it is handed out.
-    static void fillText(Page& page, size_t index, const QRectF& box, double dx, QStringView text, bool clip);
+    static void fillText(Page& page, size_t index, const QRectF& box, double dx, int font, QStringView text, bool clip);
     static void fillRect(Page& page, size_t index, const QRectF& area);
 
 private:

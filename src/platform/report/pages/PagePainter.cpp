@@ -6,6 +6,7 @@
 #include <QGlyphRun>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QVarLengthArray>
 
 namespace talix::report {
 
@@ -115,12 +116,16 @@ void paintPage(QPainter& painter, const Page& page, const QRectF& visibleMm, Pri
     const QTransform toDevice = sink ? painter.combinedTransform() : QTransform();
 
     int currentColor = -1;
+    // A report has a handful of colours; made once per page, not once per item.
+    QVarLengthArray<QColor, 8> colors;
+    for (const QRgb rgba : resources.colors)
+        colors.append(QColor::fromRgba(rgba));
     for (const DisplayItem& item : page.items()) {
         switch (item.kind) {
         case DisplayItem::Rect:
             if (!visibleMm.intersects(QRectF(item.x, item.y, std::max(item.w, 0.01f), std::max(item.h, 0.01f))))
                 break;
-            painter.fillRect(units(item.x, item.y, item.w, item.h), QColor::fromRgba(resources.colors[item.color]));
+            painter.fillRect(units(item.x, item.y, item.w, item.h), colors[item.color]);
             break;
         case DisplayItem::Image: {
             const ImageItem& image = page.images()[item.text];
@@ -164,12 +169,12 @@ void paintPage(QPainter& painter, const Page& page, const QRectF& visibleMm, Pri
             const QPointF origin(x * kUnits, (item.y + fonts.ascent(item.font)) * kUnits);
             const QRectF clip = units(item.x - item.dx, item.y, item.w, lineHeight);
             if (sink) {
-                sink->drawReportText(toDevice, origin, text, item.font, fonts,
-                                     QColor::fromRgba(resources.colors[item.color]), clipped ? &clip : nullptr);
+                sink->drawReportText(toDevice, origin, text, item.font, fonts, colors[item.color],
+                                     clipped ? &clip : nullptr);
                 break;
             }
             if (item.color != currentColor) {
-                painter.setPen(QColor::fromRgba(resources.colors[item.color]));
+                painter.setPen(colors[item.color]);
                 currentColor = item.color;
             }
             // The glyphs of the face the display list names, placed by their advances: what

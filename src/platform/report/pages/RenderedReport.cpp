@@ -190,10 +190,12 @@ size_t PageBuilder::addRectPlaceholder(quint16 color)
     return m_items.size() - 1;
 }
 
-void PageBuilder::fillText(Page& page, size_t index, const QRectF& box, double dx, QStringView text, bool clip)
+void PageBuilder::fillText(Page& page, size_t index, const QRectF& box, double dx, int font, QStringView text,
+                           bool clip)
 {
     text = text.left(std::numeric_limits<quint16>::max());
     DisplayItem& item = page.m_items[index];
+    item.font = quint16(font);
     item.x = float(box.x() + dx);
     item.y = float(box.y());
     item.w = float(box.width());

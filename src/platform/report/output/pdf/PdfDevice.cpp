@@ -62,7 +62,7 @@ public:
         while (!m_pending.empty())
             writePending();
         m_fonts.writeAll(m_file);
-        m_file.writeTrailer(m_pagesObject, m_pages, metadata, m_outline);
+        m_file.writeTrailer(m_pagesObject, m_pages, metadata, m_outline.finish(m_file));
         m_file.flush();
         setActive(false);
         return !m_file.failed();
@@ -92,7 +92,7 @@ public:
     void addOutlineEntry(const QPointF& at, int level, QStringView title) override
     {
         if (m_pageOpen && m_part < 0)
-            m_outline.push_back({int(m_pages.size()), at.x(), m_size.height() - at.y(), level, title.toString()});
+            m_outline.add(m_file, m_pageObject, at.x(), m_size.height() - at.y(), level, title.toString());
     }
 
     // What is painted from here to endPart() is the part's content, in the coordinates of
@@ -295,6 +295,8 @@ private:
         m_content += "1 0 0 -1 0 ";
         appendNumber(m_content, m_size.height());
         m_content += "cm\n";
+        // Numbered when begun: the outline entries on it point at it.
+        m_pageObject = m_file.allocate();
         m_pageOpen = true;
         applyClip();
     }
@@ -322,8 +324,8 @@ private:
         closeContent();
         m_pageOpen = false;
         Pending page;
+        page.page = m_pageObject;
         page.contents = m_file.allocate();
-        page.page = m_file.allocate();
         QByteArray dict = "<< /Type /Page /Parent " + PdfFile::ref(m_pagesObject) + " /MediaBox [0 0 ";
         appendNumber(dict, m_size.width());
         appendNumber(dict, m_size.height());
@@ -611,7 +613,8 @@ private:
     std::deque<Pending> m_pending; // pages whose contents are being compressed
     int m_pagesObject = 0;
     std::vector<int> m_pages;
-    std::vector<PdfOutlineEntry> m_outline;
+    PdfOutline m_outline;
+    int m_pageObject = 0; // of the page being painted
 
     QByteArray m_content;
     bool m_pageOpen = false;

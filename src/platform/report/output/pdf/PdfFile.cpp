@@ -4,6 +4,7 @@
 #include "output/pdf/PdfSyntax_p.h"
 
 #include <QIODevice>
+#include <cstdio>
 
 namespace talix::report {
 
@@ -81,7 +82,7 @@ QByteArray PdfFile::ref(int number)
 }
 
 void PdfFile::writeTrailer(int pagesObject, const std::vector<int>& pageObjects, const PdfMetadata& metadata,
-                           const std::vector<PdfOutlineEntry>& outline)
+                           int outlineRoot)
 {
     QByteArray kids;
     for (int page : pageObjects)
@@ -90,7 +91,6 @@ void PdfFile::writeTrailer(int pagesObject, const std::vector<int>& pageObjects,
     appendInt(pages, qint64(pageObjects.size()));
     pages += " >>";
     writeObject(pagesObject, pages);
-    const int outlineRoot = writeOutline(*this, outline, pageObjects);
     // Uncompressed, so that programs that know nothing of PDF find it too.
     const int xmp = allocate();
     writeStream(xmp, "/Type /Metadata /Subtype /XML", xmpPacket(metadata));
@@ -105,8 +105,18 @@ void PdfFile::writeTrailer(int pagesObject, const std::vector<int>& pageObjects,
     QByteArray table = "xref\n0 ";
     appendInt(table, qint64(m_objects.size()));
     table += "\n0000000000 65535 f \n";
-    for (size_t i = 1; i < m_objects.size(); ++i)
-        table += QByteArray::number(m_objects[i]).rightJustified(10, '0') + " 00000 n \n";
+    // Twenty bytes an object: a long document's table goes out a piece at a time, never
+    // whole in memory.
+    table.reserve(20 * 4096 + 64);
+    for (size_t i = 1; i < m_objects.size(); ++i) {
+        char line[21];
+        std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(m_objects[i]));
+        table.append(line, 20);
+        if (table.size() >= 20 * 4096) {
+            write(table);
+            table.clear();
+        }
+    }
     table += "trailer\n<< /Size ";
     appendInt(table, qint64(m_objects.size()));
     table += " /Root " + ref(catalog) + " /Info " + ref(info) + " >>\nstartxref\n";

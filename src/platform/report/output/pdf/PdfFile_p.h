@@ -9,7 +9,6 @@ class QIODevice;
 namespace talix::report {
 
 struct PdfMetadata;
-struct PdfOutlineEntry;
 
 // The objects of a PDF file as they are written: object numbers handed out first and
 // written in any order, the cross-reference table and trailer at the end. Output is
@@ -23,10 +22,10 @@ public:
     void writeObject(int number, const QByteArray& body);
     void writeStream(int number, const QByteArray& dictionary, const QByteArray& data);
     static QByteArray ref(int number); // "12 0 R"
-    // The page tree under `pagesObject`, the outline, the catalog, the document information
-    // and metadata, and the cross-reference table.
-    void writeTrailer(int pagesObject, const std::vector<int>& pages, const PdfMetadata& metadata,
-                      const std::vector<PdfOutlineEntry>& outline);
+    // The page tree under `pagesObject`, the catalog (with the outline whose root is
+    // `outlineRoot`, 0 for none), the document information and metadata, and the
+    // cross-reference table.
+    void writeTrailer(int pagesObject, const std::vector<int>& pages, const PdfMetadata& metadata, int outlineRoot);
     void flush();
     bool failed() const { return m_failed; }
 

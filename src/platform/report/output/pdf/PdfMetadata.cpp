@@ -116,71 +116,74 @@ QByteArray xmpPacket(const PdfMetadata& m)
     return x;
 }
 
-int writeOutline(PdfFile& file, const std::vector<PdfOutlineEntry>& entries, const std::vector<int>& pages)
+void PdfOutline::add(PdfFile& file, int page, double x, double y, int level, const QString& title)
 {
-    if (entries.empty())
+    if (m_open.empty()) {
+        m_open.push_back(Node());
+        m_open.back().object = file.allocate();
+    }
+    Node entry;
+    entry.object = file.allocate();
+    entry.level = level;
+    entry.page = page;
+    entry.x = x;
+    entry.y = y;
+    entry.title = title;
+    // The entries as deep as this one or deeper are done: the shallowest of them is its
+    // previous sibling.
+    while (m_open.size() > 1 && m_open.back().level >= level) {
+        Node done = std::move(m_open.back());
+        m_open.pop_back();
+        if (m_open.size() == 1 || m_open.back().level < level) {
+            done.next = entry.object;
+            entry.prev = done.object;
+        }
+        write(file, done);
+    }
+    Node& parent = m_open.back();
+    entry.parent = parent.object;
+    if (!parent.first)
+        parent.first = entry.object;
+    parent.last = entry.object;
+    for (Node& above : m_open)
+        ++above.descendants;
+    m_open.push_back(std::move(entry));
+}
+
+int PdfOutline::finish(PdfFile& file)
+{
+    if (m_open.empty())
         return 0;
-    // Node 0 is the root; entry i is node i + 1.
-    struct Node {
-        int object = 0;
-        int parent = 0, first = 0, last = 0, prev = 0, next = 0;
-        int descendants = 0;
-    };
-    std::vector<Node> nodes(entries.size() + 1);
-    nodes[0].object = file.allocate();
-    std::vector<std::pair<int, int>> open; // (level, node) of the entries that may take children
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const int node = int(i) + 1;
-        nodes[node].object = file.allocate();
-        while (!open.empty() && open.back().first >= entries[i].level)
-            open.pop_back();
-        const int parent = open.empty() ? 0 : open.back().second;
-        nodes[node].parent = parent;
-        if (nodes[parent].last) {
-            nodes[nodes[parent].last].next = node;
-            nodes[node].prev = nodes[parent].last;
-        } else {
-            nodes[parent].first = node;
-        }
-        nodes[parent].last = node;
-        for (int up = parent;; up = nodes[up].parent) {
-            ++nodes[up].descendants;
-            if (up == 0)
-                break;
-        }
-        open.emplace_back(entries[i].level, node);
+    while (m_open.size() > 1) {
+        write(file, m_open.back());
+        m_open.pop_back();
     }
-    const auto refTo = [&](const char* key, int node, QByteArray& out) {
-        if (node)
-            out += QByteArray(" /") + key + ' ' + PdfFile::ref(nodes[node].object);
-    };
-    QByteArray root = "<< /Type /Outlines";
-    refTo("First", nodes[0].first, root);
-    refTo("Last", nodes[0].last, root);
-    root += " /Count ";
-    appendInt(root, nodes[0].descendants);
-    file.writeObject(nodes[0].object, root + " >>");
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const PdfOutlineEntry& e = entries[i];
-        const Node& n = nodes[i + 1];
-        QByteArray item = "<< /Title " + textString(e.title) + " /Parent " + PdfFile::ref(nodes[n.parent].object);
-        refTo("Prev", n.prev, item);
-        refTo("Next", n.next, item);
-        refTo("First", n.first, item);
-        refTo("Last", n.last, item);
-        if (n.descendants) {
-            item += " /Count ";
-            appendInt(item, n.descendants);
-        }
-        if (e.page >= 0 && size_t(e.page) < pages.size()) {
-            item += " /Dest [" + PdfFile::ref(pages[size_t(e.page)]) + " /XYZ ";
-            appendNumber(item, e.x);
-            appendNumber(item, e.y);
-            item += "null]";
-        }
-        file.writeObject(n.object, item + " >>");
+    const Node& root = m_open.front();
+    QByteArray body =
+        "<< /Type /Outlines /First " + PdfFile::ref(root.first) + " /Last " + PdfFile::ref(root.last) + " /Count ";
+    appendInt(body, root.descendants);
+    file.writeObject(root.object, body + " >>");
+    const int object = root.object;
+    m_open.clear();
+    return object;
+}
+
+void PdfOutline::write(PdfFile& file, const Node& n) const
+{
+    QByteArray item = "<< /Title " + textString(n.title) + " /Parent " + PdfFile::ref(n.parent);
+    const std::pair<const char*, int> links[] = {
+        {"Prev", n.prev}, {"Next", n.next}, {"First", n.first}, {"Last", n.last}};
+    for (const auto& [key, object] : links)
+        if (object)
+            item += QByteArray(" /") + key + ' ' + PdfFile::ref(object);
+    if (n.descendants) {
+        item += " /Count ";
+        appendInt(item, n.descendants);
     }
-    return nodes[0].object;
+    item += " /Dest [" + PdfFile::ref(n.page) + " /XYZ ";
+    appendNumber(item, n.x);
+    appendNumber(item, n.y);
+    file.writeObject(n.object, item + "null] >>");
 }
 
 } // namespace talix::report

@@ -20,13 +20,31 @@ struct PdfMetadata {
     QDateTime created;
 };
 
-// An entry of the document's outline, in document order.
-struct PdfOutlineEntry {
-    int page = 0; // 0-based
-    double x = 0; // where it points, PDF points from the bottom-left corner
-    double y = 0;
-    int level = 0; // depth: an entry belongs to the last one before it that is less deep
-    QString title;
+// The document's outline, written as its entries come, in document order: an entry is
+// written once the next one shows where it ends, so only the entries that may still take
+// children are kept (one per depth), however long the document.
+class PdfOutline {
+public:
+    // An entry of depth `level` (it belongs to the last entry before it that is less deep)
+    // pointing at (x, y), PDF points from the bottom-left corner of page object `page`.
+    void add(PdfFile& file, int page, double x, double y, int level, const QString& title);
+    // Writes what is left; the object number of the outline's root, or 0 without entries.
+    int finish(PdfFile& file);
+
+private:
+    struct Node {
+        int object = 0;
+        int level = -1; // the root's is below every entry's
+        int parent = 0; // object numbers; 0: none
+        int prev = 0, next = 0, first = 0, last = 0;
+        int descendants = 0;
+        int page = 0;
+        double x = 0, y = 0;
+        QString title;
+    };
+    void write(PdfFile& file, const Node& node) const;
+
+    std::vector<Node> m_open; // the root, then the last entry of each depth below it
 };
 
 // "D:20240305143000-03'00'"
@@ -35,8 +53,4 @@ QByteArray pdfDate(const QDateTime& when);
 QByteArray infoDictionary(const PdfMetadata& metadata);
 // The XMP packet of the metadata stream, UTF-8.
 QByteArray xmpPacket(const PdfMetadata& metadata);
-// Writes the outline's objects; the object number of its root, or 0 when there are no
-// entries. `pages` are the page objects, by page index.
-int writeOutline(PdfFile& file, const std::vector<PdfOutlineEntry>& entries, const std::vector<int>& pages);
-
 } // namespace talix::report
