@@ -169,6 +169,17 @@ TEST_F(ShippingDetailsWindow, EveryControlShowsWhatItHolds)
         form->grab().save(QDir::temp().filePath(QStringLiteral("talix-report-window.png")));
 }
 
+// Enter in the number moves to the company list, and the list shows that it has the focus.
+TEST_F(ShippingDetailsWindow, EnterShowsWhereTheFocusWent)
+{
+    TF_RShippingDetails* form = open();
+    auto* list = child<TDBLookupComboBox>(form, "DBLookupComboBox1");
+    const QImage unfocused = list->grab().toImage();
+    QTest::keyClick(child<QWidget>(form, "edInvoice"), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    EXPECT_NE(list->grab().toImage(), unfocused) << "the focused list looks as it did without the focus";
+}
+
 // Modeless windows opened one after the other never lie exactly on top of each other.
 TEST_F(ShippingDetailsWindow, ModelessWindowsCascade)
 {

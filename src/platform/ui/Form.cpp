@@ -520,6 +520,9 @@ bool Form::selectNext(QWidget* current, bool forward)
         next = forward ? 0 : order.size() - 1;
     else
         next = (at + (forward ? 1 : order.size() - 1)) % order.size();
+    // A move by a key: the styles draw the focus frame only after one (Qt marks only its own
+    // Tab key so), and without it the clerk cannot see where Enter went.
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
     order[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
