@@ -279,3 +279,32 @@ TEST(DeploymentCheck, SaysWhatItChecked)
                                  .arg(folder)))
         << out.toStdString();
 }
+
+// Wrong usage exits with 2 in every program, before anything is opened.
+TEST(ProgramUsage, WrongUsageExitsWithTwo)
+{
+    const struct {
+        const char* program;
+        QStringList args;
+    } cases[] = {
+        {TALIX_ERP_COMMAND, {"--bogus"}},
+        {TALIX_ERP_COMMAND, {"sql", "a", "b"}},
+        {TALIX_ERP_COMMAND, {"create"}},
+        {TALIX_HOST_PATH, {"--bogus"}},
+        {TALIX_HOST_PATH, {"--language"}},
+        {TALIX_HOST_PATH, {"stray-argument"}},
+        {TALIX_SHIPPING_DETAILS, {"--bogus"}},
+        {TALIX_SHIPPING_DETAILS, {"--company", "1", "--invoice", "X", "--pdf", "x.pdf", "--db", ""}},
+    };
+    for (const auto& c : cases) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QString::fromUtf8(c.program), c.args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const std::string what = std::string(c.program) + " " + c.args.join(u' ').toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << what;
+        EXPECT_EQ(p.exitCode(), 2) << what << "\n" << p.readAllStandardError().toStdString();
+    }
+}

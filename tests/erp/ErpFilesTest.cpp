@@ -210,3 +210,15 @@ INSTANTIATE_TEST_SUITE_P(
                                        },
                                        1, "cannot read the deployment settings"}),
     [](const testing::TestParamInfo<UnsafeSettingsCase>& row) { return std::string(row.param.name); });
+
+// A schema file that is not there is named when the connection opens, not met later as
+// "no such table" in the middle of a report.
+TEST(ErpFiles, AMissingSchemaFileIsNamedAtConnect)
+{
+    talix::test::ErpDatabaseFixture erp;
+    ASSERT_TRUE(QFile::remove(QDir(erp.folder()).filePath(QStringLiteral("talix_fin.db"))));
+    const CommandRun run = talixErp({QStringLiteral("sql"), erp.folder()}, 022, "select 1 X from dual\n");
+    EXPECT_EQ(run.exitCode, 1) << shown(run);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("the ERP's schema file talix_fin.db is missing"))) << shown(run);
+    EXPECT_TRUE(run.out.isEmpty()) << shown(run);
+}
