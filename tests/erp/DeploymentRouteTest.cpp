@@ -308,3 +308,27 @@ TEST(ProgramUsage, WrongUsageExitsWithTwo)
         EXPECT_EQ(p.exitCode(), 2) << what << "\n" << p.readAllStandardError().toStdString();
     }
 }
+
+// A folder an interrupted talix-erp create left: the host says so and --create builds it.
+TEST(InterruptedCreate, TheHostSaysSoAndCreateBuildsIt)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("erp"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral(TALIX_ERP_COMMAND), {QStringLiteral("create"), folder}), 0);
+    QFile::remove(talix::erp::deploymentFile(folder));
+    QFile(QDir(folder).filePath(QStringLiteral(".talix-create-in-progress"))).open(QIODevice::WriteOnly);
+    const auto host = [&](const QStringList& more) {
+        QProcess p;
+        p.start(QStringLiteral(TALIX_HOST_PATH),
+                QStringList{QStringLiteral("--module"), QStringLiteral(TALIX_MODULE_PATH), QStringLiteral("--check"),
+                            QStringLiteral("--erp"), folder}
+                    + more);
+        p.waitForFinished(120000);
+        return std::pair{p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+    };
+    const auto [refused, message] = host({});
+    EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(message.contains(QStringLiteral("a talix-erp create there was interrupted"))) << message.toStdString();
+    const auto [created, output] = host({QStringLiteral("--create")});
+    EXPECT_EQ(created, 0) << output.toStdString();
+}
