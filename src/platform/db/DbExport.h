@@ -1,7 +1,4 @@
 #pragma once
 
-#if defined(TALIXDB_BUILD)
+// The project builds with hidden visibility; this library's API is exported explicitly.
 #define TALIXDB_EXPORT __attribute__((visibility("default")))
-#else
-#define TALIXDB_EXPORT __attribute__((visibility("default")))
-#endif

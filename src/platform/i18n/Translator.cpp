@@ -73,4 +73,10 @@ void Translator::setDispatcher(LanguageDispatcher* dispatcher)
     }
 }
 
+// Out of line: QPointer needs the dispatcher's full type to hand it back.
+LanguageDispatcher* Translator::dispatcher() const
+{
+    return m_dispatcher;
+}
+
 } // namespace talix::i18n

@@ -40,7 +40,7 @@ public:
     void translate(int language);
 
     void setDispatcher(LanguageDispatcher* dispatcher); // attaches and applies its language
-    LanguageDispatcher* dispatcher() const { return m_dispatcher; }
+    LanguageDispatcher* dispatcher() const;
 
 private:
     QStringList m_languages;
