@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     using talix::deployment::SettingsFile;
     const SettingsFile ini = SettingsFile::parse(bytes);
-    for (const char* key : {"server_name", "user_name", "password", "server_extension", "driver",
-                            "odbc_connection_string"}) {
+    for (const char* key :
+         {"server_name", "user_name", "password", "server_extension", "driver", "odbc_connection_string"}) {
         const QString name = QLatin1String(key);
         const QString value = ini.value(QStringLiteral("connection"), name);
         if (!ini.contains(QStringLiteral("connection"), name) && !value.isEmpty())
