@@ -213,7 +213,7 @@ void StatementWriter::markStoredConversions(int b, int e)
     if (open >= e || !at(values).isWord(u"VALUES") || at(open).kind != TokenKind::OpenParen || closing(open) < open)
         return;
     const QHash<QString, ValueType>& columns =
-        scopes_.tableColumns(parts.size() == 2 ? parts[0] : QString(), parts.last());
+        types_.tableColumns(parts.size() == 2 ? parts[0] : QString(), parts.last());
     if (columns.isEmpty())
         return;
     const int close = closing(open);

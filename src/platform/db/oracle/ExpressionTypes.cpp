@@ -7,7 +7,9 @@
 // built-ins, and the columns of the tables its FROM items name), and where Oracle would
 // convert, the conversion is written into the statement: nothing is decided row by row.
 
-#include "StatementWriter_p.h"
+#include "ExpressionTypes_p.h"
+
+#include "Chains_p.h"
 
 #include <algorithm>
 
@@ -33,7 +35,7 @@ ValueType builtinType(const Token& name)
 
 // --- Columns ---------------------------------------------------------------------------
 
-ValueType StatementWriter::itemColumn(const ScopeTable::Item& item, const QString& column, bool* found)
+ValueType ExpressionTypes::itemColumn(const ScopeTable::Item& item, const QString& column, bool* found)
 {
     *found = false;
     if (item.subquery < 0) {
@@ -59,7 +61,7 @@ ValueType StatementWriter::itemColumn(const ScopeTable::Item& item, const QStrin
     return ValueType::Unknown;
 }
 
-ValueType StatementWriter::scopeColumn(int scope, const QString& qualifier, const QString& column, bool* found)
+ValueType ExpressionTypes::scopeColumn(int scope, const QString& qualifier, const QString& column, bool* found)
 {
     *found = false;
     ValueType type = ValueType::Unknown;
@@ -84,7 +86,7 @@ ValueType StatementWriter::scopeColumn(int scope, const QString& qualifier, cons
     return matches == 1 ? type : ValueType::Unknown;
 }
 
-ValueType StatementWriter::columnType(int at_, const QStringList& parts)
+ValueType ExpressionTypes::columnType(int at_, const QStringList& parts)
 {
     if (parts.isEmpty() || parts.size() > 3)
         return ValueType::Unknown;
@@ -101,10 +103,10 @@ ValueType StatementWriter::columnType(int at_, const QStringList& parts)
 
 // --- Types of expressions --------------------------------------------------------------
 
-ValueType StatementWriter::typeOf(int b, int e)
+ValueType ExpressionTypes::typeOf(int b, int e)
 {
-    const int first = sig(b, e);
-    const int last = lastSig(b, e);
+    const int first = c_.sig(b, e);
+    const int last = c_.lastSig(b, e);
     if (first >= e || last < first || typeDepth_ > OracleDialect::maxNesting)
         return ValueType::Unknown;
     struct Depth {
@@ -116,11 +118,11 @@ ValueType StatementWriter::typeOf(int b, int e)
         ~Depth() { --d; }
     } depth(typeDepth_);
     OperandChain chain;
-    if (!parseChain(*this, first, last + 1, chain) || chain.last != last)
+    if (!parseChain(c_, first, last + 1, chain) || chain.last != last)
         return ValueType::Unknown;
     const auto termType = [&](int tb, int te) {
         bool product = false;
-        parseTerm(*this, sig(tb, te), te, &product);
+        parseTerm(c_, c_.sig(tb, te), te, &product);
         return product ? ValueType::Number : factorType(tb, te);
     };
     ValueType type = termType(chain.terms[0].first, chain.terms[0].second);
@@ -140,24 +142,24 @@ ValueType StatementWriter::typeOf(int b, int e)
     return type;
 }
 
-ValueType StatementWriter::factorType(int b, int e)
+ValueType ExpressionTypes::factorType(int b, int e)
 {
-    int first = sig(b, e);
-    const int last = lastSig(b, e);
+    int first = c_.sig(b, e);
+    const int last = c_.lastSig(b, e);
     if (first >= e)
         return ValueType::Unknown;
-    if (at(first).isOperator(u"-") || at(first).isOperator(u"+"))
+    if (c_.at(first).isOperator(u"-") || c_.at(first).isOperator(u"+"))
         return ValueType::Number;
-    const Token& tk = at(first);
+    const Token& tk = c_.at(first);
     switch (tk.kind) {
     case TokenKind::String:
         return first == last ? ValueType::Text : ValueType::Unknown;
     case TokenKind::Number:
         return ValueType::Number;
     case TokenKind::OpenParen:
-        if (closing(first) != last)
+        if (c_.closing(first) != last)
             return ValueType::Unknown;
-        if (startsSubquery(first)) {
+        if (c_.startsSubquery(first)) {
             const std::pair<int, int> column = scopes_.subqueryColumns(first).first;
             return column.first < 0 ? ValueType::Unknown : typeOf(column.first, column.second);
         }
@@ -165,8 +167,8 @@ ValueType StatementWriter::factorType(int b, int e)
     case TokenKind::Identifier:
         if (tk.isWord(u"CASE"))
             return caseType(first, last + 1);
-        if ((tk.isWord(u"DATE") || tk.isWord(u"TIMESTAMP")) && sig(first + 1, e) == last
-            && at(last).kind == TokenKind::String)
+        if ((tk.isWord(u"DATE") || tk.isWord(u"TIMESTAMP")) && c_.sig(first + 1, e) == last
+            && c_.at(last).kind == TokenKind::String)
             return ValueType::Date;
         if (first == last) {
             if (tk.isWord(u"SYSDATE") || tk.isWord(u"SYSTIMESTAMP"))
@@ -175,7 +177,7 @@ ValueType StatementWriter::factorType(int b, int e)
                 return ValueType::Text;
             if (tk.isWord(u"ROWNUM"))
                 return ValueType::Number;
-            if (tk.isWord(u"NULL") || isReserved(first))
+            if (tk.isWord(u"NULL") || c_.isReserved(first))
                 return ValueType::Unknown;
         }
         [[fallthrough]];
@@ -185,23 +187,23 @@ ValueType StatementWriter::factorType(int b, int e)
             QStringList names;
             int k = first;
             for (;;) {
-                names << nameOf(at(k));
+                names << nameOf(c_.at(k));
                 nameLast = k;
-                const int dot = sig(k + 1, e);
-                if (dot >= e || at(dot).kind != TokenKind::Dot)
+                const int dot = c_.sig(k + 1, e);
+                if (dot >= e || c_.at(dot).kind != TokenKind::Dot)
                     break;
-                k = sig(dot + 1, e);
-                if (k >= e || !isName(at(k)))
+                k = c_.sig(dot + 1, e);
+                if (k >= e || !isName(c_.at(k)))
                     break;
             }
             return names;
         }();
-        const int open = sig(nameLast + 1, e);
-        if (open < e && at(open).kind == TokenKind::OpenParen) {
+        const int open = c_.sig(nameLast + 1, e);
+        if (open < e && c_.at(open).kind == TokenKind::OpenParen) {
             // A call: a built-in when its name stands alone (a dotted name is a routine).
-            if (nameLast != first || closing(open) < open)
+            if (nameLast != first || c_.closing(open) < open)
                 return ValueType::Unknown;
-            return functionType(first, open, closing(open));
+            return functionType(first, open, c_.closing(open));
         }
         if (nameLast != last)
             return ValueType::Unknown;
@@ -212,15 +214,15 @@ ValueType StatementWriter::factorType(int b, int e)
     }
 }
 
-ValueType StatementWriter::functionType(int name, int open, int close)
+ValueType ExpressionTypes::functionType(int name, int open, int close)
 {
-    const ValueType fixed = builtinType(at(name));
+    const ValueType fixed = builtinType(c_.at(name));
     if (fixed != ValueType::Unknown)
         return fixed;
     std::vector<std::pair<int, int>> args;
     int start = open + 1;
-    for (int i = start;; i = step(i)) {
-        if (i < close && at(i).kind != TokenKind::Comma)
+    for (int i = start;; i = c_.step(i)) {
+        if (i < close && c_.at(i).kind != TokenKind::Comma)
             continue;
         args.emplace_back(start, i);
         if (i >= close)
@@ -230,7 +232,7 @@ ValueType StatementWriter::functionType(int name, int open, int close)
     const auto arg = [&](size_t k) {
         return k < args.size() ? typeOf(args[k].first, args[k].second) : ValueType::Unknown;
     };
-    const Token& tk = at(name);
+    const Token& tk = c_.at(name);
     if (anyWord(tk, {u"NVL", u"COALESCE", u"GREATEST", u"LEAST"})) {
         for (size_t k = 0; k < args.size(); ++k) {
             if (const ValueType t = arg(k); t != ValueType::Unknown)
@@ -252,12 +254,12 @@ ValueType StatementWriter::functionType(int name, int open, int close)
 }
 
 // CASE ... THEN r ...: the type of the first result that has one.
-ValueType StatementWriter::caseType(int first, int e)
+ValueType ExpressionTypes::caseType(int first, int e)
 {
     int depth = 0;
     int resultStart = -1;
-    for (int i = first; i < e; i = nextSig(i, e)) {
-        const Token& tk = at(i);
+    for (int i = first; i < e; i = c_.nextSig(i, e)) {
+        const Token& tk = c_.at(i);
         if (tk.isWord(u"CASE")) {
             ++depth;
         } else if (tk.isWord(u"END") || ((tk.isWord(u"WHEN") || tk.isWord(u"ELSE")) && depth == 1)) {

@@ -16,7 +16,7 @@ StatementWriter::StatementWriter(const std::vector<Token>& tokens, const Routine
     : TokenCursor(tokens)
     , target_(target)
     , routines_(isRoutine)
-    , scopes_(*this, columns)
+    , types_(*this, columns)
     , headings_(*this, routines_)
 {
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Chains_p.h"
+#include "ExpressionTypes_p.h"
 #include "Headings_p.h"
 #include "RoutineNames_p.h"
-#include "ScopeTable_p.h"
 #include "TargetSyntax_p.h"
 #include "TokenCursor_p.h"
 
@@ -33,9 +33,8 @@ public:
 
     bool isRoutine(const QStringList& parts) { return routines_.isRoutine(parts); }
 
-    // Oracle's type of the expression in [b, e) (ExpressionTypes.cpp), from literals,
-    // built-ins and the columns the statement's FROM items have; Unknown where it cannot tell.
-    ValueType typeOf(int b, int e);
+    // Oracle's type of the expression in [b, e) (see ExpressionTypes).
+    ValueType typeOf(int b, int e) { return types_.typeOf(b, e); }
     // INSERT INTO t (columns) VALUES (values): a text stored into a DATE or NUMBER column is
     // converted as the server converts it. Call before writing the statement.
     void markStoredConversions(int b, int e);
@@ -75,13 +74,7 @@ private:
     // A || operand as the target's ora_concat takes it.
     QString concatOperand(const QString& operand, int b, int e);
 
-    // --- Implicit conversions (ExpressionTypes.cpp, Conversions.cpp) ---
-    ValueType factorType(int b, int e);
-    ValueType functionType(int name, int open, int close);
-    ValueType caseType(int first, int e);
-    ValueType columnType(int at, const QStringList& parts);
-    ValueType scopeColumn(int scope, const QString& qualifier, const QString& column, bool* found);
-    ValueType itemColumn(const ScopeTable::Item& item, const QString& column, bool* found);
+    // --- Implicit conversions (Conversions.cpp) ---
     // A comparison or LIKE starting at i whose operands Oracle converts: written with the
     // conversion, *next set past it. False, with nothing written, when none is needed.
     bool writeComparison(int i, int end, QString& out, int* next);
@@ -98,11 +91,10 @@ private:
 
     const TargetSyntax& target_;
     RoutineNames routines_;
-    ScopeTable scopes_;
+    ExpressionTypes types_;
     Headings headings_;
     // Operand ranges written inside a conversion: first token -> {last token, function}.
     QHash<int, std::pair<int, QStringView>> conversions_;
-    int typeDepth_ = 0;
     // > 0 while writing conditions that became ON clauses: their (+) markers are dropped.
     int dropMarks_ = 0;
     int subqueryAliases_ = 0; // aliases given to subqueries in FROM
