@@ -72,10 +72,8 @@ void Headings::markItem(int b, int e)
                     {first, QStringLiteral(" AS \"") + heading.toUpper().replace(u'"', QStringLiteral("\"\"")) + u'"'});
 }
 
-void Headings::append(int levelStart, int written, QString& out)
+void Headings::appendPending(int levelStart, int written, QString& out)
 {
-    if (pending_.isEmpty() || written < 0)
-        return;
     // Only where the whole item is written, not inside the parts of it written on the way.
     const auto it = pending_.constFind(written);
     if (it != pending_.cend() && levelStart <= it->first) {

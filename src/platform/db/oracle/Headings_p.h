@@ -25,10 +25,15 @@ public:
     void mark(int b, int e);
     // After the token at `written`, in a level starting at levelStart: the alias of the item
     // that ends there, once.
-    void append(int levelStart, int written, QString& out);
+    void append(int levelStart, int written, QString& out)
+    {
+        if (!pending_.isEmpty() && written >= 0)
+            appendPending(levelStart, written, out);
+    }
 
 private:
     void markItem(int b, int e);
+    void appendPending(int levelStart, int written, QString& out);
 
     const TokenCursor& c_;
     RoutineNames& routines_;

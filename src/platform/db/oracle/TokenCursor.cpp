@@ -80,29 +80,6 @@ TokenCursor::TokenCursor(const std::vector<Token>& tokens)
     }
 }
 
-int TokenCursor::sig(int i, int end) const
-{
-    while (i < end && t_[size_t(i)].isTrivia())
-        ++i;
-    return std::min(i, end);
-}
-
-int TokenCursor::lastSig(int b, int e) const
-{
-    for (int i = e - 1; i >= b; --i) {
-        if (!t_[size_t(i)].isTrivia())
-            return i;
-    }
-    return -1;
-}
-
-int TokenCursor::step(int i) const
-{
-    if (t_[size_t(i)].kind == TokenKind::OpenParen && match_[size_t(i)] > i)
-        return match_[size_t(i)] + 1;
-    return i + 1;
-}
-
 bool TokenCursor::startsSubquery(int open) const
 {
     const int close = match_[size_t(open)];

@@ -26,11 +26,28 @@ public:
     int parent(int i) const { return parent_[size_t(i)]; }
 
     // First significant (non-blank, non-comment) token at or after i, or `end`.
-    int sig(int i, int end) const;
+    int sig(int i, int end) const
+    {
+        while (i < end && t_[size_t(i)].isTrivia())
+            ++i;
+        return i < end ? i : end;
+    }
     // Last significant token in [b, e), or -1.
-    int lastSig(int b, int e) const;
+    int lastSig(int b, int e) const
+    {
+        for (int i = e - 1; i >= b; --i) {
+            if (!t_[size_t(i)].isTrivia())
+                return i;
+        }
+        return -1;
+    }
     // The token after i at the same level: past the whole group when i opens one.
-    int step(int i) const;
+    int step(int i) const
+    {
+        if (t_[size_t(i)].kind == TokenKind::OpenParen && match_[size_t(i)] > i)
+            return match_[size_t(i)] + 1;
+        return i + 1;
+    }
     // Next significant token after i at the same level, or `end`.
     int nextSig(int i, int end) const { return sig(step(i), end); }
     // An unquoted keyword that never stands for a value (SELECT, AND, FROM, ...).
