@@ -49,6 +49,9 @@ int usage(QCommandLineParser& parser, const QString& problem)
 
 bool hasDatabase(const QString& dir)
 {
+    // Part of an ERP that an interrupted create left: demo builds it again.
+    if (talix::erp::createWasInterrupted(dir))
+        return false;
     return QFileInfo::exists(talix::erp::deploymentFile(dir)) || QFileInfo::exists(dir + QStringLiteral("/talix.db"));
 }
 

@@ -110,6 +110,10 @@ int main(int argc, char** argv)
                 // one: a mistyped folder must not quietly become a new database.
                 const bool create = deployment.source == talix::deployment::Source::Demo || parser.isSet(createOption)
                                     || parser.isSet(demoOption);
+                if (!create && talix::erp::createWasInterrupted(deployment.folder))
+                    return fail(QStringLiteral("The ERP database in \"%1\" is incomplete: a talix-erp create there was "
+                                               "interrupted (talix-erp create or --create builds it again)")
+                                    .arg(request.folder));
                 if (!create)
                     return fail(QStringLiteral("No ERP database in \"%1\" (its deployment.ini is missing; --create "
                                                "makes a demo database there)")

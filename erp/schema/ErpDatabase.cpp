@@ -61,7 +61,29 @@ void setMode(const QString& path, mode_t mode)
             QStringLiteral("Cannot make %1 private: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
+// Left in the folder while a create builds it, removed once deployment.ini (its last step)
+// is written.
+QString createMarker(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral(".talix-create-in-progress"));
+}
+
+// What an interrupted create made (only names it gives its files), so that the next one
+// starts from an empty folder again.
+void clearInterruptedCreate(const QDir& dir)
+{
+    for (const QString& schema : schemaNames())
+        for (const QString& suffix : {QStringLiteral(".db"), QStringLiteral(".db-journal")})
+            QFile::remove(dir.filePath(schema + suffix));
+    QFile::remove(createMarker(dir.absolutePath()));
+}
+
 } // namespace
+
+bool createWasInterrupted(const QString& folder)
+{
+    return QFileInfo::exists(createMarker(folder)) && !QFileInfo::exists(deploymentFile(folder));
+}
 
 void makeErpFolderPrivate(const QString& folder)
 {
@@ -86,6 +108,11 @@ DeploymentSettings createErpDatabase(const QString& folder)
     dir = QDir(absolute);
     // Before the first file: under a lax umask nobody may open one in between.
     setMode(absolute, 0700);
+
+    if (createWasInterrupted(absolute))
+        clearInterruptedCreate(dir);
+    else
+        QFile::remove(createMarker(absolute)); // a create that ended just after its last step
 
     // Never build over an existing database: its data and passwords would be lost.
     QStringList existing;
@@ -116,6 +143,7 @@ DeploymentSettings createErpDatabase(const QString& folder)
     // A failure half-way leaves no half-built database behind: every file this call made
     // (and only those: the folder held none of them) is removed again.
     QStringList created;
+    createPrivateFile(createMarker(absolute));
     try {
         for (const QString& schema : schemaNames()) {
             const QString path = dir.filePath(schema + QStringLiteral(".db"));
@@ -142,8 +170,10 @@ DeploymentSettings createErpDatabase(const QString& folder)
     } catch (...) {
         for (const QString& path : created)
             QFile::remove(path);
+        QFile::remove(createMarker(absolute));
         throw;
     }
+    QFile::remove(createMarker(absolute));
     return settings;
 }
 

@@ -26,6 +26,11 @@ void makeErpFolderPrivate(const QString& folder);
 // but the double quote may be part of it (the engine refuses the text when one is).
 QString enableRoleStatement(const QString& rolePassword);
 
+// True when a create in this folder was interrupted (killed, the machine stopped) before it
+// wrote deployment.ini: the folder holds part of an ERP. The next createErpDatabase clears
+// what that create made and builds the ERP again.
+bool createWasInterrupted(const QString& folder);
+
 // Builds an empty ERP database in `folder` (created when missing; it must not already hold
 // an ERP database or a deployment.ini): the schema files, the server's settings, a user with
 // every company permission granted later by the demo, a second user with fewer, the role

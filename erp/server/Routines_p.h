@@ -21,6 +21,11 @@ void setNlsParameters(sqlite3_context*, Session&, int, sqlite3_value**);
 void getNlsParameter(sqlite3_context*, Session&, int, sqlite3_value**);
 void sysdate(sqlite3_context*, Session&, int, sqlite3_value**);
 
+// Sessions and their rows (SessionLiveness.cpp): an id that names the session's process, and
+// the removal of the session-private rows of every session that has ended.
+std::int64_t newSessionId();
+void removeEndedSessions(sqlite3* db);
+
 // The access rule handed to the engine (AccessPolicy.cpp)
 void serverPolicy(sqlite3_context*, Session&, int, sqlite3_value**);
 

@@ -75,16 +75,6 @@ void releaseSession(void* p)
     delete static_cast<SessionRef*>(p);
 }
 
-std::int64_t newSessionId()
-{
-    std::int64_t id = 0;
-    while (id <= 0) {
-        sqlite3_randomness(sizeof id, &id);
-        id &= 0x3fffffffffffffffLL;
-    }
-    return id;
-}
-
 } // namespace
 } // namespace talix::erp::server
 
@@ -93,6 +83,24 @@ extern "C" __attribute__((visibility("default"))) int sqlite3_talixerpserver_ini
 {
     SQLITE_EXTENSION_INIT2(api);
     using namespace talix::erp::server;
+    // The engine attaches the folder's files before it loads the server: a schema whose file
+    // is missing is said now, with its file's name, rather than as "no such table" in the
+    // middle of a report.
+    for (const char* schema : {"talix", "talix_fis", "talix_ven", "talix_fin"}) {
+        sqlite3_stmt* stmt = nullptr;
+        bool attached = false;
+        if (sqlite3_prepare_v2(db, "SELECT 1 FROM pragma_database_list WHERE name = ?1", -1, &stmt, nullptr)
+            == SQLITE_OK) {
+            sqlite3_bind_text(stmt, 1, schema, -1, SQLITE_STATIC);
+            attached = sqlite3_step(stmt) == SQLITE_ROW;
+        }
+        sqlite3_finalize(stmt);
+        if (!attached) {
+            if (errorMessage)
+                *errorMessage = sqlite3_mprintf("the ERP's schema file %s.db is missing from the folder", schema);
+            return SQLITE_ERROR;
+        }
+    }
     auto session = std::make_shared<Session>();
     session->id = newSessionId();
     // Each registration holds a reference: the session lives until the last function

@@ -27,7 +27,8 @@ struct PendingInconsistency {
 // with one SQLite connection (every function registered on the connection shares it)
 // and dies with it, so another connection never sees it.
 struct Session {
-    std::int64_t id = 0;         // random, filters the session-private tables
+    ~Session();                  // the session's rows are left for the next logon to remove
+    std::int64_t id = 0;         // newSessionId(): filters the session-private tables
     QString user;                // canonical (upper-case) user after server_logon
     bool companySet = false;     // SET_EMPRESA ran at least once
     QVariant company;            // the current company (null when set to null)

@@ -83,6 +83,9 @@ void serverLogon(sqlite3_context* ctx, Session& s, int, sqlite3_value** argv)
 
     s.user = user;
     s.roles.clear();
+    // As an Oracle server drops the rows of global temporary tables with their session, a
+    // logon drops those of every session that has ended since (killed ones included).
+    removeEndedSessions(db);
     const QByteArray utf8 = user.toUtf8();
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }

@@ -18,8 +18,10 @@
 #include "ui/MessageDialogTexts.h"
 #include "ui/SpeedButton.h"
 
+#include <QApplication>
 #include <QPrinter>
 #include <QScopeGuard>
+#include <QScreen>
 
 TF_RShippingDetails* F_RShippingDetails = nullptr;
 

@@ -7,6 +7,7 @@
 #include "db/DatabaseError.h"
 #include "db/Engine.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -107,6 +108,10 @@ inline void runAccountSteps(const QString& folder, const QProcessEnvironment& en
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const erp::DeploymentSettings afterRole = erp::readDeploymentSettings(erp::deploymentFile(folder), false);
     EXPECT_NE(afterRole.rolePassword, before.rolePassword);
+    // Replaced whole and still private to its owner.
+    EXPECT_EQ(QFileInfo(erp::deploymentFile(folder)).permissions()
+                  & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFileDevice::Permissions());
     EXPECT_EQ(afterRole.rolePassword.size(), 29);
     EXPECT_FALSE(run.out.contains(afterRole.rolePassword) || run.err.contains(afterRole.rolePassword));
     EXPECT_EQ(logOnError(folder, false, before.password, afterRole.rolePassword), "");

@@ -279,3 +279,56 @@ TEST(DeploymentCheck, SaysWhatItChecked)
                                  .arg(folder)))
         << out.toStdString();
 }
+
+// Wrong usage exits with 2 in every program, before anything is opened.
+TEST(ProgramUsage, WrongUsageExitsWithTwo)
+{
+    const struct {
+        const char* program;
+        QStringList args;
+    } cases[] = {
+        {TALIX_ERP_COMMAND, {"--bogus"}},
+        {TALIX_ERP_COMMAND, {"sql", "a", "b"}},
+        {TALIX_ERP_COMMAND, {"create"}},
+        {TALIX_HOST_PATH, {"--bogus"}},
+        {TALIX_HOST_PATH, {"--language"}},
+        {TALIX_HOST_PATH, {"stray-argument"}},
+        {TALIX_SHIPPING_DETAILS, {"--bogus"}},
+        {TALIX_SHIPPING_DETAILS, {"--company", "1", "--invoice", "X", "--pdf", "x.pdf", "--db", ""}},
+    };
+    for (const auto& c : cases) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QString::fromUtf8(c.program), c.args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const std::string what = std::string(c.program) + " " + c.args.join(u' ').toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << what;
+        EXPECT_EQ(p.exitCode(), 2) << what << "\n" << p.readAllStandardError().toStdString();
+    }
+}
+
+// A folder an interrupted talix-erp create left: the host says so and --create builds it.
+TEST(InterruptedCreate, TheHostSaysSoAndCreateBuildsIt)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("erp"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral(TALIX_ERP_COMMAND), {QStringLiteral("create"), folder}), 0);
+    QFile::remove(talix::erp::deploymentFile(folder));
+    QFile(QDir(folder).filePath(QStringLiteral(".talix-create-in-progress"))).open(QIODevice::WriteOnly);
+    const auto host = [&](const QStringList& more) {
+        QProcess p;
+        p.start(QStringLiteral(TALIX_HOST_PATH),
+                QStringList{QStringLiteral("--module"), QStringLiteral(TALIX_MODULE_PATH), QStringLiteral("--check"),
+                            QStringLiteral("--erp"), folder}
+                    + more);
+        p.waitForFinished(120000);
+        return std::pair{p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+    };
+    const auto [refused, message] = host({});
+    EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(message.contains(QStringLiteral("a talix-erp create there was interrupted"))) << message.toStdString();
+    const auto [created, output] = host({QStringLiteral("--create")});
+    EXPECT_EQ(created, 0) << output.toStdString();
+}

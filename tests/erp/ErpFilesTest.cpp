@@ -210,3 +210,58 @@ INSTANTIATE_TEST_SUITE_P(
                                        },
                                        1, "cannot read the deployment settings"}),
     [](const testing::TestParamInfo<UnsafeSettingsCase>& row) { return std::string(row.param.name); });
+
+// A schema file that is not there is named when the connection opens, not met later as
+// "no such table" in the middle of a report.
+TEST(ErpFiles, AMissingSchemaFileIsNamedAtConnect)
+{
+    talix::test::ErpDatabaseFixture erp;
+    ASSERT_TRUE(QFile::remove(QDir(erp.folder()).filePath(QStringLiteral("talix_fin.db"))));
+    const CommandRun run = talixErp({QStringLiteral("sql"), erp.folder()}, 022, "select 1 X from dual\n");
+    EXPECT_EQ(run.exitCode, 1) << shown(run);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("the ERP's schema file talix_fin.db is missing"))) << shown(run);
+    EXPECT_TRUE(run.out.isEmpty()) << shown(run);
+}
+
+namespace {
+
+// The folder a create leaves when it is killed before its last step (deployment.ini): its
+// schema files and the mark it keeps while it works.
+QString interruptedCreate(const QTemporaryDir& dir)
+{
+    const QString folder = dir.filePath(QStringLiteral("erp"));
+    EXPECT_EQ(talixErp({QStringLiteral("create"), folder}).exitCode, 0);
+    QFile::remove(talix::erp::deploymentFile(folder));
+    QFile mark(QDir(folder).filePath(QStringLiteral(".talix-create-in-progress")));
+    EXPECT_TRUE(mark.open(QIODevice::WriteOnly));
+    return folder;
+}
+
+} // namespace
+
+TEST(InterruptedCreate, TheNextCreateOrDemoBuildsTheErpAgain)
+{
+    for (const char* command : {"create", "demo"}) {
+        QTemporaryDir dir;
+        const QString folder = interruptedCreate(dir);
+        const CommandRun run = talixErp({QLatin1String(command), folder});
+        EXPECT_EQ(run.exitCode, 0) << command << "\n" << shown(run);
+        EXPECT_TRUE(QFileInfo::exists(talix::erp::deploymentFile(folder))) << command;
+        EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral(".talix-create-in-progress")))) << command;
+        const CommandRun sql = talixErp({QStringLiteral("sql"), folder}, 022, "select count(*) N from talix.usuario\n");
+        EXPECT_EQ(sql.out, QStringLiteral("N\n2\n")) << command << "\n" << shown(sql);
+    }
+}
+
+TEST(InterruptedCreate, AFinishedCreateIsNeverCleared)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("erp"));
+    ASSERT_EQ(talixErp({QStringLiteral("create"), folder}).exitCode, 0);
+    // As if the create had been stopped between its last step and removing its mark.
+    QFile(QDir(folder).filePath(QStringLiteral(".talix-create-in-progress"))).open(QIODevice::WriteOnly);
+    const CommandRun again = talixErp({QStringLiteral("create"), folder});
+    EXPECT_EQ(again.exitCode, 1) << shown(again);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("already holds an ERP database"))) << shown(again);
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("talix.db"))));
+}

@@ -62,4 +62,20 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"TF_PreviewOnPage23000", [] { return previewOnPage(23000); }}),
     [](const ::testing::TestParamInfo<WindowCase>& row) { return std::string(row.param.name); });
 
+// A disabled tool-bar button looks disabled: its caption leaves the colour the resource
+// gives enabled buttons, and the button shows otherwise than when enabled.
+TEST(DisabledLook, ADisabledButtonLooksDisabled)
+{
+    auto* form = Application::instance().createForm<TF_Consult_Form5>();
+    ASSERT_TRUE(test::showActive(form));
+    auto* button = form->findChild<QToolButton*>(QStringLiteral("B_Localiza"));
+    ASSERT_NE(button, nullptr);
+    const QColor enabledCaption = button->palette().color(QPalette::Active, QPalette::ButtonText);
+    const QImage enabled = button->grab().toImage();
+    button->setEnabled(false);
+    EXPECT_NE(button->palette().color(QPalette::Disabled, QPalette::ButtonText), enabledCaption);
+    EXPECT_NE(button->grab().toImage(), enabled);
+    form->free();
+}
+
 } // namespace

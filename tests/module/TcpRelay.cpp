@@ -91,6 +91,8 @@ void TcpRelay::relay(int listener)
         }
         if (::poll(fds.data(), fds.size(), 50) <= 0)
             continue;
+        // Only the pairs that were polled; one accepted now is read from on the next round.
+        const size_t polled = pairs.size();
         if (fds[0].revents & POLLIN) {
             const int client = ::accept(listener, nullptr, nullptr);
             const int server = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -105,8 +107,8 @@ void TcpRelay::relay(int listener)
                     ::close(server);
             }
         }
-        std::vector<std::pair<int, int>> open;
-        for (size_t i = 0; i < pairs.size(); ++i) {
+        std::vector<std::pair<int, int>> open(pairs.begin() + std::ptrdiff_t(polled), pairs.end());
+        for (size_t i = 0; i < polled; ++i) {
             const auto [client, server] = pairs[i];
             bool alive = true;
             if (fds[1 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR))

@@ -34,6 +34,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,6 +167,35 @@ TEST_F(ShippingDetailsWindow, EveryControlShowsWhatItHolds)
     // What the screen shows, for whoever reads the failure.
     if (HasFailure())
         form->grab().save(QDir::temp().filePath(QStringLiteral("talix-report-window.png")));
+}
+
+// Enter in the number moves to the company list, and the list shows that it has the focus.
+TEST_F(ShippingDetailsWindow, EnterShowsWhereTheFocusWent)
+{
+    TF_RShippingDetails* form = open();
+    auto* list = child<TDBLookupComboBox>(form, "DBLookupComboBox1");
+    const QImage unfocused = list->grab().toImage();
+    QTest::keyClick(child<QWidget>(form, "edInvoice"), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    EXPECT_NE(list->grab().toImage(), unfocused) << "the focused list looks as it did without the focus";
+}
+
+// Modeless windows opened one after the other never lie exactly on top of each other.
+TEST_F(ShippingDetailsWindow, ModelessWindowsCascade)
+{
+    QList<TF_RShippingDetails*> forms;
+    for (int i = 0; i < 3; ++i) {
+        forms << open();
+        QTest::qWait(100); // the window manager's answer to the move
+        if (const QScreen* screen = forms.last()->screen()) {
+            EXPECT_TRUE(screen->availableGeometry().intersects(forms.last()->frameGeometry()));
+        }
+    }
+    for (int i = 0; i < forms.size(); ++i)
+        for (int j = i + 1; j < forms.size(); ++j)
+            EXPECT_NE(forms[i]->geometry().topLeft(), forms[j]->geometry().topLeft())
+                << "windows " << i + 1 << " and " << j + 1 << " lie on top of each other at "
+                << forms[i]->geometry().x() << "," << forms[i]->geometry().y();
 }
 
 TEST_F(ShippingDetailsWindow, ChoosingACompanyMovesItsRow)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -15,6 +17,7 @@ public:
     explicit PrivatePrintQueue(const QString& label)
         : m_name(QStringLiteral("Talix%1%2").arg(label).arg(QCoreApplication::applicationPid()))
     {
+        removeLeftOvers(label);
         m_ready = run({QStringLiteral("lpadmin"), QStringLiteral("-p"), m_name, QStringLiteral("-v"),
                        QStringLiteral("cups-pdf:/"), QStringLiteral("-m"),
                        QStringLiteral("lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"), QStringLiteral("-E")});
@@ -46,6 +49,22 @@ public:
     }
 
 private:
+    // Queues of this label whose test process is gone (killed before it could remove them).
+    void removeLeftOvers(const QString& label) const
+    {
+        QProcess list;
+        list.start(QStringLiteral("lpstat"), {QStringLiteral("-p")});
+        if (!list.waitForFinished(30000))
+            return;
+        const QRegularExpression own(QStringLiteral("^printer (Talix%1(\\d+)) ").arg(label),
+                                     QRegularExpression::MultilineOption);
+        for (auto match = own.globalMatch(QString::fromLocal8Bit(list.readAllStandardOutput())); match.hasNext();) {
+            const QRegularExpressionMatch found = match.next();
+            if (!QFileInfo::exists(QStringLiteral("/proc/%1").arg(found.captured(2))))
+                run({QStringLiteral("lpadmin"), QStringLiteral("-x"), found.captured(1)});
+        }
+    }
+
     QString m_name;
     bool m_ready = false;
 };

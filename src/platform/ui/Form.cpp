@@ -324,6 +324,35 @@ bool Form::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void Form::cascadeOverOthers()
+{
+    // Before the window is mapped: a move after it races with the window manager's placing.
+    // Frame corners are compared (pos()): a window not yet mapped has no frame, so its
+    // client area would read a title bar's height off the others'.
+    constexpr int step = 24;
+    const auto covered = [this](const QPoint& corner) {
+        for (QWidget* other : QApplication::topLevelWidgets()) {
+            if (other == this || !other->isVisible() || other->metaObject() != metaObject())
+                continue;
+            const QPoint apart = other->pos() - corner;
+            if (std::abs(apart.x()) < step / 2 && std::abs(apart.y()) < step / 2)
+                return true;
+        }
+        return false;
+    };
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect room = s ? s->availableGeometry() : QRect();
+    QPoint corner = pos();
+    for (int tries = 0; tries < 32 && covered(corner); ++tries) {
+        corner += QPoint(step, step);
+        // Past the screen's edge the cascade starts again at its top.
+        if (room.isValid() && !room.contains(QRect(corner, size())))
+            corner = QPoint(room.left() + step * (tries % 8 + 1), room.top() + step);
+    }
+    if (corner != pos())
+        move(corner);
+}
+
 void Form::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
@@ -336,6 +365,8 @@ void Form::setVisible(bool visible)
             if (s)
                 move(s->availableGeometry().center() - rect().center());
         }
+        if (windowModality() == Qt::NonModal)
+            cascadeOverOthers();
         // The window is mapped in its state: changed after mapping, the window manager's
         // answers would arrive after ours and report the window as it was first shown.
         if (m_showState != Qt::WindowNoState)
@@ -489,6 +520,9 @@ bool Form::selectNext(QWidget* current, bool forward)
         next = forward ? 0 : order.size() - 1;
     else
         next = (at + (forward ? 1 : order.size() - 1)) % order.size();
+    // A move by a key: the styles draw the focus frame only after one (Qt marks only its own
+    // Tab key so), and without it the clerk cannot see where Enter went.
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
     order[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }

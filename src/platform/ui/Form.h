@@ -171,6 +171,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // A modeless window about to show over another window of its class moves down and
+    // right (within the screen), so that the two are seen.
+    void cascadeOverOthers();
     [[noreturn]] void throwNoComponent(const QString& name) const;
     [[noreturn]] void throwWrongKind(const QString& name, QObject* object) const;
     void finishLoading();

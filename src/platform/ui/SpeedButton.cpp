@@ -46,7 +46,11 @@ void SpeedButton::updateIcon()
         return;
     }
     const int w = all.width() / m_numGlyphs;
-    setIcon(QIcon(all.copy(0, 0, w, all.height())));
+    QIcon glyphs(all.copy(0, 0, w, all.height()));
+    // The second glyph of a strip is the disabled one.
+    if (m_numGlyphs >= 2)
+        glyphs.addPixmap(all.copy(w, 0, w, all.height()), QIcon::Disabled);
+    setIcon(glyphs);
     m_glyphSize = QSize(w, all.height());
     setToolButtonStyle(captionBelowOrAboveGlyph() ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
     fitGlyph();

@@ -58,8 +58,10 @@ Qt::Alignment horizontalAlignment(const QJsonValue& v, LoadContext& ctx)
 void setTextColor(QWidget& w, const QColor& color)
 {
     QPalette p = w.palette();
+    // The disabled look keeps the style's own colour: a disabled control must look it.
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(role, color);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            p.setColor(group, role, color);
     w.setPalette(p);
 }
 

@@ -40,7 +40,8 @@ QString pgBin(const char* program)
     QString dir = qEnvironmentVariable("TALIX_PG_BIN");
     if (dir.isEmpty()) {
         QStringList versions = QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        std::sort(versions.begin(), versions.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+        std::sort(versions.begin(), versions.end(),
+                  [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
         dir = versions.isEmpty() ? QString() : "/usr/lib/postgresql/" + versions.back() + "/bin";
     }
     return dir + "/" + QLatin1String(program);
@@ -53,7 +54,8 @@ public:
     {
         const Ran started = run("bash", {QStringLiteral(TALIX_SOURCE_DIR "/scripts/pg-server"), "start"});
         for (const QString& line : QString::fromUtf8(started.out).split('\n')) {
-            const auto m = QRegularExpression("^export (TALIX_TEST_PG_PORT|TALIX_TEST_PG_PASSWORD)='?([^']*)'?$").match(line);
+            const auto m =
+                QRegularExpression("^export (TALIX_TEST_PG_PORT|TALIX_TEST_PG_PASSWORD)='?([^']*)'?$").match(line);
             if (m.hasMatch())
                 (m.captured(1) == "TALIX_TEST_PG_PORT" ? port : password) = m.captured(2);
         }
@@ -90,8 +92,8 @@ TEST_F(ServerBackupTest, ARestoreOnAnotherServerPrintsTheSameReport)
     QTemporaryDir work;
 
     // 1. The ERP's roles (they belong to the whole server: only those named after the database).
-    const Ran roles = run(pgBin("pg_dumpall"), {"--roles-only", "-h", "127.0.0.1", "-p", sourcePort, "-U", user},
-                          sourcePassword);
+    const Ran roles =
+        run(pgBin("pg_dumpall"), {"--roles-only", "-h", "127.0.0.1", "-p", sourcePort, "-U", user}, sourcePassword);
     ASSERT_EQ(roles.exitCode, 0) << roles.err.toStdString();
     QByteArray erpRoles;
     for (const QByteArray& line : roles.out.split('\n'))
@@ -103,20 +105,22 @@ TEST_F(ServerBackupTest, ARestoreOnAnotherServerPrintsTheSameReport)
     rolesFile.close();
     // 2. The database, with its settings.
     const QString dump = work.filePath("erp.dump");
-    const Ran dumped = run(pgBin("pg_dump"), {"-Fc", "--create", "-f", dump, "-h", "127.0.0.1", "-p", sourcePort,
-                                              "-U", user, database},
-                           sourcePassword);
+    const Ran dumped =
+        run(pgBin("pg_dump"),
+            {"-Fc", "--create", "-f", dump, "-h", "127.0.0.1", "-p", sourcePort, "-U", user, database}, sourcePassword);
     ASSERT_EQ(dumped.exitCode, 0) << dumped.err.toStdString();
 
     OtherServer target;
     ASSERT_FALSE(target.port.isEmpty()) << "no second server";
-    const Ran rolesIn = run(pgBin("psql"), {"-v", "ON_ERROR_STOP=1", "-q", "-h", "127.0.0.1", "-p", target.port, "-U",
-                                            user, "-d", "postgres", "-f", rolesFile.fileName()},
+    const Ran rolesIn = run(pgBin("psql"),
+                            {"-v", "ON_ERROR_STOP=1", "-q", "-h", "127.0.0.1", "-p", target.port, "-U", user, "-d",
+                             "postgres", "-f", rolesFile.fileName()},
                             target.password);
     ASSERT_EQ(rolesIn.exitCode, 0) << rolesIn.err.toStdString();
-    const Ran restored = run(pgBin("pg_restore"), {"--create", "--exit-on-error", "-h", "127.0.0.1", "-p",
-                                                   target.port, "-U", user, "-d", "postgres", dump},
-                             target.password);
+    const Ran restored =
+        run(pgBin("pg_restore"),
+            {"--create", "--exit-on-error", "-h", "127.0.0.1", "-p", target.port, "-U", user, "-d", "postgres", dump},
+            target.password);
     ASSERT_EQ(restored.exitCode, 0) << restored.err.toStdString();
 
     // 3. The same deployment, pointed at the other server.
@@ -131,7 +135,8 @@ TEST_F(ServerBackupTest, ARestoreOnAnotherServerPrintsTheSameReport)
     EXPECT_TRUE(before.contains("EXP-2024/005")) << before.toStdString();
     // The footer's date and time aside, the same text.
     static const QRegularExpression clock("\\d\\d/\\d\\d/\\d\\d\\d\\d \\d\\d:\\d\\d(:\\d\\d)?");
-    EXPECT_EQ(QString(after).replace(clock, "<when>").toStdString(), QString(before).replace(clock, "<when>").toStdString());
+    EXPECT_EQ(QString(after).replace(clock, "<when>").toStdString(),
+              QString(before).replace(clock, "<when>").toStdString());
 }
 
 } // namespace

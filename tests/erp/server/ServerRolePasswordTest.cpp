@@ -34,14 +34,24 @@ QString runOn(db::ConnectionHandle handle, const QString& sql)
     return {};
 }
 
-TEST_F(ServerRolePasswordTest, NoFormOfThePasswordReachesTheServersLog)
+class ServerRolePasswordLog : public ServerRolePasswordTest, public testing::WithParamInterface<const char*> {};
+
+// With the driver's defaults, and with the cursor fetching that large reports want (which
+// writes a SELECT's parameters into the text of a DECLARE).
+INSTANTIATE_TEST_SUITE_P(Driver, ServerRolePasswordLog, testing::Values("", ";UseDeclareFetch=1;Fetch=2000"),
+                         [](const testing::TestParamInfo<const char*>& row) {
+                             return std::string(*row.param ? "CursorFetching" : "Defaults");
+                         });
+
+TEST_P(ServerRolePasswordLog, NoFormOfThePasswordReachesTheServersLog)
 {
     const QString logFile = qEnvironmentVariable("TALIX_TEST_PG_DIR") + QStringLiteral("/server.log");
     if (!QFile::exists(logFile))
         GTEST_SKIP() << "the server's log is not at hand (TALIX_TEST_PG_DIR)";
     // Only what this test makes the server write: the log holds the whole run's.
     const qint64 logStart = QFile(logFile).size();
-    const erp::DeploymentSettings& s = erpServer->deployment();
+    erp::DeploymentSettings s = erpServer->deployment();
+    s.odbcConnectionString += QLatin1String(GetParam());
     auto admin = erpServer->adminSession();
     const QString appRole = erpServer->database() + QStringLiteral("_talix_user");
     // Every statement of the user's sessions goes to the log while the test runs.

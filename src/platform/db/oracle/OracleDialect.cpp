@@ -116,7 +116,9 @@ QString statement(StatementWriter& w, int b, int e)
 }
 
 // SET ROLE name [IDENTIFIED BY password]: the server's ora_set_role() checks the password,
-// which travels as a parameter: a statement's text may reach the server's log.
+// which travels as a parameter: a statement's text may reach the server's log. VALUES, not
+// SELECT: the PostgreSQL ODBC driver with UseDeclareFetch=1 (which large reports want) wraps
+// a SELECT in DECLARE ... CURSOR and writes its parameters into that text.
 bool setRole(const StatementWriter& w, Translation& out)
 {
     const int n = w.size();
@@ -144,7 +146,7 @@ bool setRole(const StatementWriter& w, Translation& out)
     }
     if (!onlyTriviaOrSemicolons(w, next))
         return false;
-    out.statements = QStringList{QStringLiteral("SELECT ora_set_role(:talix_role, :talix_role_password)")};
+    out.statements = QStringList{QStringLiteral("VALUES (ora_set_role(:talix_role, :talix_role_password))")};
     out.binds = {{QStringLiteral("talix_role"), tokenValue(w.at(name))},
                  {QStringLiteral("talix_role_password"), password}};
     return true;

@@ -51,7 +51,7 @@ struct Translation {
 // alias in DELETE/UPDATE gets AS; SYSDATE, USER, NVL, DECODE, TO_CHAR, UPPER, LOWER become
 // ora_* calls; a || chain becomes ora_concat(...), which skips nulls and, like Oracle, gives
 // null when nothing is left; MINUS becomes EXCEPT; SET ROLE name [IDENTIFIED BY password]
-// becomes SELECT ora_set_role(:talix_role, :talix_role_password) with the two in `binds` (the
+// becomes VALUES (ora_set_role(:talix_role, :talix_role_password)) with the two in `binds` (the
 // password a name or in double quotes, as Oracle takes it). Any other text that holds
 // IDENTIFIED is refused, never sent. Everything else, comments and blanks included, is
 // copied as written.

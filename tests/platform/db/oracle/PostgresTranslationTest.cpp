@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                 u"\"CAST(BASVARCHAR2(20))\", cast(c as timestamp(0)) x from t"}},
         PgCase{"SetRoleThroughTheServersFunction",
                u"SET ROLE TALIX_USER IDENTIFIED BY ABC123XYZ",
-               {u"SELECT ora_set_role(:talix_role, :talix_role_password)"}},
+               {u"VALUES (ora_set_role(:talix_role, :talix_role_password))"}},
         PgCase{"DecodeAsCase",
                u"select decode(a, 1, 'one', null, 'none', 'other') x from t",
                {u"select CASE WHEN (a) IS NOT DISTINCT FROM (1) THEN 'one' WHEN (a) IS NOT DISTINCT FROM (null) THEN "
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                {u"select talix__pkg_erro__mensagem_erro(:1) mensagem from dual"}},
         PgCase{"Role",
                u"SET ROLE TALIX_USER IDENTIFIED BY x1",
-               {u"SELECT ora_set_role(:talix_role, :talix_role_password)"}},
+               {u"VALUES (ora_set_role(:talix_role, :talix_role_password))"}},
         PgCase{"Nls", u"BEGIN TALIX.SET_NLS_PARAMETERS; END;", {u"SELECT talix__set_nls_parameters()"}},
         PgCase{"AccountingWrite",
                u"BEGIN  TALIX_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;",

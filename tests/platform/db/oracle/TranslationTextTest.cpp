@@ -175,12 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(Roles, TranslationText,
                          testing::Values(TextCase{"SetRoleWithPassword",
                                                   u"SET ROLE TALIX_USER IDENTIFIED BY ABC123XYZ",
-                                                  {u"SELECT ora_set_role(:talix_role, :talix_role_password)"},
+                                                  {u"VALUES (ora_set_role(:talix_role, :talix_role_password))"},
                                                   false,
                                                   true},
                                          TextCase{"SetRoleWithoutPassword",
                                                   u"SET ROLE TALIX_USER",
-                                                  {u"SELECT ora_set_role(:talix_role, :talix_role_password)"}}),
+                                                  {u"VALUES (ora_set_role(:talix_role, :talix_role_password))"}}),
                          [](const testing::TestParamInfo<TextCase>& row) { return std::string(row.param.name); });
 
 // The role and its password, as the translation binds them: every form Oracle takes, and any
@@ -203,7 +203,7 @@ TEST_P(RolePassword, TravelsAsAParameter)
 {
     const RoleCase& c = GetParam();
     const Translation t = OracleDialect().translate(c.oracle);
-    ASSERT_EQ(t.statements, QStringList{QStringLiteral("SELECT ora_set_role(:talix_role, :talix_role_password)")});
+    ASSERT_EQ(t.statements, QStringList{QStringLiteral("VALUES (ora_set_role(:talix_role, :talix_role_password))")});
     EXPECT_EQ(t.binds.size(), 2);
     EXPECT_EQ(t.binds.value(0), std::pair(QStringLiteral("talix_role"), c.role));
     EXPECT_EQ(t.binds.value(1).first, QStringLiteral("talix_role_password"));
