@@ -6,9 +6,10 @@
 #include "Routines_p.h"
 
 #include <QFile>
-#include <QSet>
 
+#include <bitset>
 #include <mutex>
+#include <type_traits>
 #include <unistd.h>
 
 SQLITE_EXTENSION_INIT3
@@ -22,16 +23,20 @@ constexpr int kStartBits = 24;
 constexpr int kPidBits = 22;
 static_assert(kCounterBits + kStartBits + kPidBits < 63);
 
+// Nothing here needs destroying: a connection may close (and its session end) while the
+// process exits and this library's other objects are gone already.
 struct Registry {
     std::mutex mutex;
-    QSet<std::int64_t> open; // sessions of this process whose connection is open
+    std::bitset<1 << kCounterBits> open; // by counter: the sessions of this process still open
     std::uint64_t counter = 0;
 };
+static_assert(std::is_trivially_destructible_v<std::bitset<1 << kCounterBits>>);
+
+Registry g_registry;
 
 Registry& registry()
 {
-    static Registry* r = new Registry; // outlives every connection, also at exit
-    return *r;
+    return g_registry;
 }
 
 // The start time of a process in clock ticks since boot (field 22 of /proc/PID/stat);
@@ -62,10 +67,10 @@ bool alive(std::int64_t id)
 {
     const long long pid = id >> (kCounterBits + kStartBits);
     const long long start = low(id >> kCounterBits, kStartBits);
-    if (pid == ::getpid()) {
+    if (pid == low(::getpid(), kPidBits)) {
         Registry& r = registry();
         const std::lock_guard lock(r.mutex);
-        return r.open.contains(id);
+        return start == low(processStart(::getpid()), kStartBits) && r.open.test(size_t(low(id, kCounterBits)));
     }
     const long long actual = processStart(pid);
     return actual >= 0 && low(actual, kStartBits) == start;
@@ -80,11 +85,15 @@ std::int64_t newSessionId()
     const long long pid = ::getpid();
     const long long start = processStart(pid);
     std::int64_t id = 0;
-    do
+    // A counter still in use is skipped; with every one in use the last is shared, and its
+    // rows stay until both sessions are gone.
+    for (int tries = 0; tries < (1 << kCounterBits); ++tries) {
         id = (low(pid, kPidBits) << (kCounterBits + kStartBits)) | (low(start, kStartBits) << kCounterBits)
              | low(std::int64_t(++r.counter), kCounterBits);
-    while (r.open.contains(id) || id <= 0);
-    r.open.insert(id);
+        if (id > 0 && !r.open.test(size_t(low(id, kCounterBits))))
+            break;
+    }
+    r.open.set(size_t(low(id, kCounterBits)));
     return id;
 }
 
@@ -92,7 +101,8 @@ Session::~Session()
 {
     Registry& r = registry();
     const std::lock_guard lock(r.mutex);
-    r.open.remove(id);
+    if (id > 0)
+        r.open.reset(size_t(low(id, kCounterBits)));
 }
 
 void removeEndedSessions(sqlite3* db)
