@@ -55,7 +55,7 @@ namespace {
 // Helpers that need the writer's navigation but no state of their own.
 class JoinScanner {
 public:
-    explicit JoinScanner(const StatementWriter& w)
+    explicit JoinScanner(const TokenCursor& w)
         : w_(w)
     {
     }
@@ -226,7 +226,7 @@ private:
         return -1;
     }
 
-    const StatementWriter& w_;
+    const TokenCursor& w_;
 };
 
 } // namespace
@@ -279,7 +279,7 @@ bool StatementWriter::rewriteOuterJoins(int b, int e, QString& out)
         return false;
     std::vector<std::pair<int, int>> remaining;
     for (const auto& conjunct : conjuncts) {
-        if (skip_[size_t(conjunct.first)])
+        if (dropped(conjunct.first))
             continue; // a ROWNUM condition, written as a LIMIT
         const std::vector<int> marks = scan.marks(conjunct.first, conjunct.second);
         if (marks.empty()) {
