@@ -37,7 +37,7 @@ QStringList linesOf(const QString& text)
 } // namespace
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
-    : talix::ui::Form(parent)
+    : SearchDialog(parent)
 {
     bindField(Query, QStringLiteral("Query"));
     bindField(DBGrid1, QStringLiteral("DBGrid1"));
@@ -106,26 +106,6 @@ void TF_PesquisaGlobal::B_PesquisaClick(QObject*)
     Query->close();
     Query->paramByName(QStringLiteral("WordSearch")).setAsString(searchParameter());
     Query->open();
-}
-
-void TF_PesquisaGlobal::B_OKClick(QObject*)
-{
-    setModalResult(talix::ui::mrOk);
-}
-
-void TF_PesquisaGlobal::B_CancelaClick(QObject*)
-{
-    setModalResult(talix::ui::mrCancel);
-}
-
-void TF_PesquisaGlobal::OK1Click(QObject*)
-{
-    B_OK->click();
-}
-
-void TF_PesquisaGlobal::Cancela1Click(QObject*)
-{
-    B_Cancela->click();
 }
 
 void TF_PesquisaGlobal::DBGrid1DblClick(QObject*)

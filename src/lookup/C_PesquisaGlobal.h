@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SearchDialog.h"
+
 #include "ui/Form.h"
 
 #include <QVariant>
@@ -21,7 +23,7 @@ class SpeedButton;
 // The older search dialog: the caller writes the dialog's query itself, with a parameter
 // WordSearch that the search fills; a title click rewrites the whole text and alternates
 // ascending and descending order. Every column of the accepted row can be read back.
-class TF_PesquisaGlobal : public talix::ui::Form {
+class TF_PesquisaGlobal : public SearchDialog {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal(QWidget* parent = nullptr);
@@ -37,11 +39,7 @@ public:
     QVariant GetResults(int column) const;
 
     Q_INVOKABLE void FormShow(QObject* sender);
-    Q_INVOKABLE void B_OKClick(QObject* sender);
-    Q_INVOKABLE void B_CancelaClick(QObject* sender);
     Q_INVOKABLE void B_PesquisaClick(QObject* sender);
-    Q_INVOKABLE void OK1Click(QObject* sender);
-    Q_INVOKABLE void Cancela1Click(QObject* sender);
     Q_INVOKABLE void Pesquisar1Click(QObject* sender);
     Q_INVOKABLE void Pesquisar2Click(QObject* sender);
     Q_INVOKABLE void DBGrid1DblClick(QObject* sender);
@@ -54,8 +52,6 @@ private:
     talix::db::Query* Query = nullptr;
     talix::ui::DBGrid* DBGrid1 = nullptr;
     talix::ui::Panel* Panel1 = nullptr;
-    talix::ui::SpeedButton* B_OK = nullptr;
-    talix::ui::SpeedButton* B_Cancela = nullptr;
     talix::ui::SpeedButton* B_Pesquisa = nullptr;
     talix::ui::Edit* Word_Search = nullptr;
     talix::ui::RadioButton* RadioButton2 = nullptr;

@@ -18,7 +18,7 @@
 TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
-    : talix::ui::Form(parent)
+    : SearchDialog(parent)
 {
     bindField(Query, QStringLiteral("Query"));
     bindField(DBGrid1, QStringLiteral("DBGrid1"));
@@ -71,26 +71,6 @@ void TF_PesquisaGlobal2::FormShow(QObject*)
     // The window itself is not visible yet while it is being shown.
     if (Word_Search->isVisibleTo(this) && Word_Search->isEnabled())
         setActiveControl(Word_Search);
-}
-
-void TF_PesquisaGlobal2::B_OKClick(QObject*)
-{
-    setModalResult(talix::ui::mrOk);
-}
-
-void TF_PesquisaGlobal2::B_CancelaClick(QObject*)
-{
-    setModalResult(talix::ui::mrCancel);
-}
-
-void TF_PesquisaGlobal2::OK1Click(QObject*)
-{
-    B_OK->click();
-}
-
-void TF_PesquisaGlobal2::Cancela1Click(QObject*)
-{
-    B_Cancela->click();
 }
 
 void TF_PesquisaGlobal2::DBGrid1DblClick(QObject*)

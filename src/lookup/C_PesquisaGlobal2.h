@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PesquisaStyle.h"
+#include "SearchDialog.h"
 #include "SearchPanel.h"
 
 #include "ui/Form.h"
@@ -22,7 +23,7 @@ class SpeedButton;
 // The search dialog of the earlier layout: the same word search and title sort as
 // TF_PesquisaGlobal5, with a search button in the search panel, "Contendo" first among the
 // operators, no first order, every column listed (ROWID too) and no automatic acceptance.
-class TF_PesquisaGlobal2 : public talix::ui::Form {
+class TF_PesquisaGlobal2 : public SearchDialog {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal2(QWidget* parent = nullptr);
@@ -37,11 +38,7 @@ public:
     Q_INVOKABLE QString Predicado(const QString& operador, const QString& valor);
 
     Q_INVOKABLE void FormShow(QObject* sender);
-    Q_INVOKABLE void B_OKClick(QObject* sender);
-    Q_INVOKABLE void B_CancelaClick(QObject* sender);
     Q_INVOKABLE void B_PesquisaClick(QObject* sender);
-    Q_INVOKABLE void OK1Click(QObject* sender);
-    Q_INVOKABLE void Cancela1Click(QObject* sender);
     Q_INVOKABLE void Pesquisar1Click(QObject* sender);
     Q_INVOKABLE void Localizar1Click(QObject* sender);
     Q_INVOKABLE void DBGrid1DblClick(QObject* sender);
@@ -53,8 +50,6 @@ private:
     talix::db::Query* Query = nullptr;
     talix::ui::DBGrid* DBGrid1 = nullptr;
     talix::ui::Panel* Panel1 = nullptr;
-    talix::ui::SpeedButton* B_OK = nullptr;
-    talix::ui::SpeedButton* B_Cancela = nullptr;
     talix::ui::SpeedButton* B_Pesquisa = nullptr;
     talix::ui::ComboBox* ComboBox1 = nullptr;
     talix::ui::ComboBox* ComboBox2 = nullptr;

@@ -18,7 +18,7 @@
 TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
-    : talix::ui::Form(parent)
+    : SearchDialog(parent)
 {
     bindField(Query, QStringLiteral("Query"));
     bindField(DBGrid1, QStringLiteral("DBGrid1"));
@@ -92,26 +92,6 @@ void TF_PesquisaGlobal5::FormShow(QObject*)
     } else {
         setActiveControl(DBGrid1);
     }
-}
-
-void TF_PesquisaGlobal5::B_OKClick(QObject*)
-{
-    setModalResult(talix::ui::mrOk);
-}
-
-void TF_PesquisaGlobal5::B_CancelaClick(QObject*)
-{
-    setModalResult(talix::ui::mrCancel);
-}
-
-void TF_PesquisaGlobal5::OK1Click(QObject*)
-{
-    B_OK->click();
-}
-
-void TF_PesquisaGlobal5::Cancela1Click(QObject*)
-{
-    B_Cancela->click();
 }
 
 void TF_PesquisaGlobal5::DBGrid1DblClick(QObject*)

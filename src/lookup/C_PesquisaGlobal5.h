@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PesquisaStyle.h"
+#include "SearchDialog.h"
 #include "SearchPanel.h"
 
 #include "ui/Form.h"
@@ -22,7 +23,7 @@ class SpeedButton;
 // The shared search dialog: runs a caller's query as an inline view, lets the user narrow it
 // by a word search on one column and sort it by a column title, and returns one column of
 // the row the user accepts. A search that leaves exactly one row accepts it at once.
-class TF_PesquisaGlobal5 : public talix::ui::Form {
+class TF_PesquisaGlobal5 : public SearchDialog {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal5(QWidget* parent = nullptr);
@@ -39,11 +40,7 @@ public:
     Q_INVOKABLE QString Predicado(const QString& operador, const QString& valor);
 
     Q_INVOKABLE void FormShow(QObject* sender);
-    Q_INVOKABLE void B_OKClick(QObject* sender);
-    Q_INVOKABLE void B_CancelaClick(QObject* sender);
     Q_INVOKABLE void B_LocalizaClick(QObject* sender);
-    Q_INVOKABLE void OK1Click(QObject* sender);
-    Q_INVOKABLE void Cancela1Click(QObject* sender);
     Q_INVOKABLE void Pesquisar1Click(QObject* sender);
     Q_INVOKABLE void Localizar1Click(QObject* sender);
     Q_INVOKABLE void DBGrid1DblClick(QObject* sender);
@@ -58,8 +55,6 @@ private:
     talix::db::Query* Query = nullptr;
     talix::ui::DBGrid* DBGrid1 = nullptr;
     talix::ui::Panel* Panel1 = nullptr;
-    talix::ui::SpeedButton* B_OK = nullptr;
-    talix::ui::SpeedButton* B_Cancela = nullptr;
     talix::ui::SpeedButton* B_Localiza = nullptr;
     talix::ui::ComboBox* ComboBox1 = nullptr;
     talix::ui::ComboBox* ComboBox2 = nullptr;

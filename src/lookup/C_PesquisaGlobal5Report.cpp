@@ -35,7 +35,7 @@ const QString selName = QStringLiteral("SEL");
 } // namespace
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
-    : talix::ui::Form(parent)
+    : SearchDialog(parent)
 {
     bindField(Query, QStringLiteral("Query"));
     bindField(cxGrid1, QStringLiteral("cxGrid1"));
@@ -202,26 +202,6 @@ void TF_PesquisaGlobal5Report::FormCloseQuery(QObject*, talix::ui::CloseQueryArg
     if (modalResult() != talix::ui::mrOk)
         InicializaParametros();
     args->canClose = true;
-}
-
-void TF_PesquisaGlobal5Report::B_OKClick(QObject*)
-{
-    setModalResult(talix::ui::mrOk);
-}
-
-void TF_PesquisaGlobal5Report::B_CancelaClick(QObject*)
-{
-    setModalResult(talix::ui::mrCancel);
-}
-
-void TF_PesquisaGlobal5Report::OK1Click(QObject*)
-{
-    B_OK->click();
-}
-
-void TF_PesquisaGlobal5Report::Cancela1Click(QObject*)
-{
-    B_Cancela->click();
 }
 
 void TF_PesquisaGlobal5Report::Pesquisar1Click(QObject*)

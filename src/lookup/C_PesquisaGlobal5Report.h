@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PesquisaStyle.h"
+#include "SearchDialog.h"
 #include "SearchPanel.h"
 
 #include "ui/Form.h"
@@ -38,7 +39,7 @@ struct TParametrosPesquisa {
 // The search dialog that returns a list: in multi-select mode the user ticks rows (the
 // ticks stay in the dialog's copy of the rows) and gets one value per ticked row. An active
 // filter lists active rows, inactive rows or both, inactive ones in red.
-class TF_PesquisaGlobal5Report : public talix::ui::Form {
+class TF_PesquisaGlobal5Report : public SearchDialog {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal5Report(QWidget* parent = nullptr);
@@ -57,11 +58,7 @@ public:
     Q_INVOKABLE void FormCreate(QObject* sender);
     Q_INVOKABLE void FormShow(QObject* sender);
     Q_INVOKABLE void FormCloseQuery(QObject* sender, talix::ui::CloseQueryArgs* args);
-    Q_INVOKABLE void B_OKClick(QObject* sender);
-    Q_INVOKABLE void B_CancelaClick(QObject* sender);
     Q_INVOKABLE void B_LocalizaClick(QObject* sender);
-    Q_INVOKABLE void OK1Click(QObject* sender);
-    Q_INVOKABLE void Cancela1Click(QObject* sender);
     Q_INVOKABLE void Pesquisar1Click(QObject* sender);
     Q_INVOKABLE void Localizar1Click(QObject* sender);
     Q_INVOKABLE void Word_SearchChange(QObject* sender);
@@ -91,8 +88,6 @@ private:
     talix::ui::Panel* pnlMultiplasSelecao = nullptr;
     talix::ui::CheckBox* chkAtivos = nullptr;
     talix::ui::CheckBox* chkInativos = nullptr;
-    talix::ui::SpeedButton* B_OK = nullptr;
-    talix::ui::SpeedButton* B_Cancela = nullptr;
     talix::ui::SpeedButton* B_Localiza = nullptr;
     talix::ui::ComboBox* ComboBox1 = nullptr;
     talix::ui::ComboBox* ComboBox2 = nullptr;
