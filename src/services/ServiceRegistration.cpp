@@ -1,7 +1,9 @@
 #include "ServiceRegistration_p.h"
 
 #include "ServiceHosts.h"
+#include "soap/RemotableClass.h"
 #include "soap/TInvokableClassRegistry.h"
+#include "soap/TRemotableTypeRegistry.h"
 
 using namespace talix::soap;
 
@@ -47,4 +49,16 @@ QString namespaceAttribute(const QString& uri)
 QString itemNameAttribute(const QString& itemName)
 {
     return QStringLiteral("[ArrayItemName=\"%1\"]").arg(itemName);
+}
+
+void registerTransportService(const ServiceHosts& hosts, const InterfaceType& type, const RemotableClass& booleanResult)
+{
+    const QString nameSpace = httpNamespace(hosts.placeholderNamespace, QStringLiteral("/"));
+    registerInterface(
+        {type, nameSpace, QStringLiteral("utf-8"), nameSpace + type.name + QStringLiteral("/%operationName%"), true});
+    const QString results = dataContractNamespace(hosts, QStringLiteral("SGT.WebService"));
+    registerOperationEntries(type, namespaceAttribute(results));
+
+    remotableTypeRegistry().RegisterXSClass(booleanResult, results, QStringLiteral("RetornoOfboolean2"),
+                                            QStringLiteral("RetornoOfboolean"));
 }

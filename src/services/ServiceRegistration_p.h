@@ -5,6 +5,9 @@
 #include <QString>
 
 struct ServiceHosts;
+namespace talix::soap {
+struct RemotableClass;
+}
 
 // How one interface is registered: its namespace, encoding and SOAP action pattern, and whether it
 // is called in document style.
@@ -32,3 +35,9 @@ QString dataContractNamespace(const ServiceHosts& hosts, const QString& contract
 QString returnNameAttribute(const QString& name);   // [ReturnName="name"]
 QString namespaceAttribute(const QString& uri);     // [Namespace="uri"]
 QString itemNameAttribute(const QString& itemName); // [ArrayItemName="itemName"]
+
+// A unit of the transport management system: the interface in document style under the
+// placeholder namespace, its operation entries in the SGT.WebService data contract, and the
+// unit's own class for the boolean result wrapper registered there as "RetornoOfboolean".
+void registerTransportService(const ServiceHosts& hosts, const talix::soap::InterfaceType& type,
+                              const talix::soap::RemotableClass& booleanResult);

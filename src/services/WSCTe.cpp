@@ -4,7 +4,6 @@
 #include "ServiceUnits_p.h"
 #include "soap/RemotableClass.h"
 #include "soap/TRemotable.h"
-#include "soap/TRemotableTypeRegistry.h"
 
 using namespace talix::soap;
 
@@ -72,14 +71,7 @@ const RemotableClass& RetornoOfboolean2()
 
 void initialization(const ServiceHosts& hosts)
 {
-    const QString nameSpace = httpNamespace(hosts.placeholderNamespace, QStringLiteral("/"));
-    registerInterface(
-        {ICTe(), nameSpace, QStringLiteral("utf-8"), nameSpace + QStringLiteral("ICTe/%operationName%"), true});
-    const QString results = dataContractNamespace(hosts, QStringLiteral("SGT.WebService"));
-    registerOperationEntries(ICTe(), namespaceAttribute(results));
-
-    remotableTypeRegistry().RegisterXSClass(RetornoOfboolean2(), results, QStringLiteral("RetornoOfboolean2"),
-                                            QStringLiteral("RetornoOfboolean"));
+    registerTransportService(hosts, ICTe(), RetornoOfboolean2());
 }
 
 } // namespace WSCTe

@@ -4,7 +4,6 @@
 #include "ServiceUnits_p.h"
 #include "soap/RemotableClass.h"
 #include "soap/TRemotable.h"
-#include "soap/TRemotableTypeRegistry.h"
 
 using namespace talix::soap;
 
@@ -35,14 +34,7 @@ const RemotableClass& RetornoOfboolean2()
 
 void initialization(const ServiceHosts& hosts)
 {
-    const QString nameSpace = httpNamespace(hosts.placeholderNamespace, QStringLiteral("/"));
-    registerInterface(
-        {IMDFe(), nameSpace, QStringLiteral("utf-8"), nameSpace + QStringLiteral("IMDFe/%operationName%"), true});
-    const QString results = dataContractNamespace(hosts, QStringLiteral("SGT.WebService"));
-    registerOperationEntries(IMDFe(), namespaceAttribute(results));
-
-    remotableTypeRegistry().RegisterXSClass(RetornoOfboolean2(), results, QStringLiteral("RetornoOfboolean2"),
-                                            QStringLiteral("RetornoOfboolean"));
+    registerTransportService(hosts, IMDFe(), RetornoOfboolean2());
 }
 
 } // namespace WSMDFe

@@ -4,7 +4,6 @@
 #include "ServiceUnits_p.h"
 #include "soap/RemotableClass.h"
 #include "soap/TRemotable.h"
-#include "soap/TRemotableTypeRegistry.h"
 
 using namespace talix::soap;
 
@@ -64,14 +63,7 @@ const RemotableClass& RetornoOfboolean2()
 
 void initialization(const ServiceHosts& hosts)
 {
-    const QString nameSpace = httpNamespace(hosts.placeholderNamespace, QStringLiteral("/"));
-    registerInterface(
-        {INFe(), nameSpace, QStringLiteral("utf-8"), nameSpace + QStringLiteral("INFe/%operationName%"), true});
-    const QString results = dataContractNamespace(hosts, QStringLiteral("SGT.WebService"));
-    registerOperationEntries(INFe(), namespaceAttribute(results));
-
-    remotableTypeRegistry().RegisterXSClass(RetornoOfboolean2(), results, QStringLiteral("RetornoOfboolean2"),
-                                            QStringLiteral("RetornoOfboolean"));
+    registerTransportService(hosts, INFe(), RetornoOfboolean2());
 }
 
 } // namespace WSNFe
