@@ -183,21 +183,7 @@ ValueType ExpressionTypes::factorType(int b, int e)
         [[fallthrough]];
     case TokenKind::QuotedIdentifier: {
         int nameLast = first;
-        const QStringList parts = [&] {
-            QStringList names;
-            int k = first;
-            for (;;) {
-                names << nameOf(c_.at(k));
-                nameLast = k;
-                const int dot = c_.sig(k + 1, e);
-                if (dot >= e || c_.at(dot).kind != TokenKind::Dot)
-                    break;
-                k = c_.sig(dot + 1, e);
-                if (k >= e || !isName(c_.at(k)))
-                    break;
-            }
-            return names;
-        }();
+        const QStringList parts = namesOf(c_, first, e, &nameLast);
         const int open = c_.sig(nameLast + 1, e);
         if (open < e && c_.at(open).kind == TokenKind::OpenParen) {
             // A call: a built-in when its name stands alone (a dotted name is a routine).

@@ -11,6 +11,23 @@ QString nameOf(const Token& tk)
     return tk.text.toString().toUpper();
 }
 
+QStringList namesOf(const TokenCursor& c, int first, int end, int* last)
+{
+    QStringList names;
+    int k = first;
+    for (;;) {
+        names << nameOf(c.at(k));
+        *last = k;
+        const int dot = c.sig(k + 1, end);
+        if (dot >= end || c.at(dot).kind != TokenKind::Dot)
+            break;
+        k = c.sig(dot + 1, end);
+        if (k >= end || !isName(c.at(k)))
+            break;
+    }
+    return names;
+}
+
 bool anyWord(const Token& tk, std::initializer_list<QStringView> words)
 {
     return std::any_of(words.begin(), words.end(), [&](QStringView w) { return tk.isWord(w); });
@@ -87,21 +104,7 @@ void ScopeTable::addScope(int verb, int itemsFrom, int levelEnd)
             item.subquery = first;
             last = c_.closing(first);
         } else if (isName(c_.at(first))) {
-            const QStringList parts = [&] {
-                QStringList names;
-                int k = first;
-                for (;;) {
-                    names << nameOf(c_.at(k));
-                    last = k;
-                    const int dot = c_.sig(k + 1, e);
-                    if (dot >= e || c_.at(dot).kind != TokenKind::Dot)
-                        break;
-                    k = c_.sig(dot + 1, e);
-                    if (k >= e || !isName(c_.at(k)))
-                        break;
-                }
-                return names;
-            }();
+            const QStringList parts = namesOf(c_, first, e, &last);
             item.table = parts.last();
             item.schema = parts.size() > 1 ? parts[parts.size() - 2] : QString();
             item.alias = item.table;

@@ -63,6 +63,9 @@ private:
 
 // How Oracle names what a token names: unquoted in capitals, quoted as written.
 QString nameOf(const Token& tk);
+// The parts of the dotted name starting at `first` (quoted parts too), as nameOf() reads
+// them; `last` receives the index of its final part.
+QStringList namesOf(const TokenCursor& c, int first, int end, int* last);
 
 bool anyWord(const Token& tk, std::initializer_list<QStringView> words);
 
