@@ -3,6 +3,7 @@
 // The account commands of talix-erp as a DBA runs them, each followed by a log-on that shows
 // what it changed; shared by the embedded and the server test.
 #include "Deployment.h"
+#include "ProgramRun.h"
 
 #include "db/DatabaseError.h"
 #include "db/Engine.h"
@@ -17,24 +18,12 @@
 
 namespace talix::test {
 
-struct AccountRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using AccountRun = ProgramRun;
 
 inline AccountRun runTalixErp(const QStringList& args, const QByteArray& input = {},
                               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TALIX_ERP_COMMAND), args);
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return runProgram(QStringLiteral(TALIX_ERP_COMMAND), args, {input, env, {}});
 }
 
 // "" when `login` logs on with the password and enables the role with the role password

@@ -1,6 +1,7 @@
 // talix-erp as a user runs it: create, demo, and the SQL console over the engine.
 #include "Deployment.h"
 #include "ErpDatabaseFixture.h"
+#include "ProgramRun.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -11,22 +12,12 @@
 
 namespace {
 
-struct CommandRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using CommandRun = talix::test::ProgramRun;
 
 CommandRun talixErp(const QStringList& args, const QByteArray& input = {})
 {
-    QProcess p;
-    p.start(QStringLiteral(TALIX_ERP_COMMAND), args);
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return talix::test::runProgram(QStringLiteral(TALIX_ERP_COMMAND), args,
+                                   {input, QProcessEnvironment::systemEnvironment(), {}});
 }
 
 // Every secret of the folder's deployment, which no output may contain.

@@ -1,6 +1,7 @@
 // The ERP's files are private to the account that owns them whatever the umask, and a
 // settings file that is not safe to trust is refused by every program before it is read.
 #include "ErpDatabaseFixture.h"
+#include "ProgramRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,38 +15,14 @@
 
 namespace {
 
-struct CommandRun {
-    bool finished = false;
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-std::string shown(const CommandRun& run)
-{
-    return "exit " + std::to_string(run.exitCode) + "\nstdout:\n" + run.out.toStdString() + "stderr:\n"
-           + run.err.toStdString();
-}
+using CommandRun = talix::test::ProgramRun;
+using talix::test::shown;
 
 CommandRun talixErp(const QStringList& args, mode_t umaskValue = 022, const QByteArray& input = {},
                     const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setChildProcessModifier([umaskValue] { ::umask(umaskValue); });
-    p.start(QStringLiteral(TALIX_ERP_COMMAND), args);
-    p.write(input);
-    p.closeWriteChannel();
-    CommandRun run;
-    run.finished = p.waitForFinished(60000);
-    if (!run.finished) {
-        p.kill();
-        p.waitForFinished();
-    }
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
+    return talix::test::runProgram(QStringLiteral(TALIX_ERP_COMMAND), args,
+                                   {input, env, [umaskValue] { ::umask(umaskValue); }, 60000});
 }
 
 unsigned modeOf(const QString& path)
