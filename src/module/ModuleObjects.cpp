@@ -27,8 +27,14 @@ namespace {
 ModuleState g_state = ModuleState::Unloaded;
 
 // The module's own format settings, as a library with its own run time has them: its
-// conversions follow them and the host's stay as the host set them.
-talix::text::FormatSettings g_formats;
+// conversions follow them and the host's stay as the host set them. Made on first use: the
+// start block runs from the library's constructor, which a loader may run before this unit's
+// globals are initialized (a global here would be reset to blank separators afterwards).
+talix::text::FormatSettings& moduleFormats()
+{
+    static talix::text::FormatSettings formats;
+    return formats;
+}
 
 // One entry per shared object, in creation order; a new shared window joins with one line.
 // In a host without widgets the shared windows stay empty references (the application
@@ -86,10 +92,11 @@ ModuleState moduleState()
 
 void loadModule()
 {
-    g_formats = talix::text::systemFormatSettings();
-    g_formats.shortDateFormat = QStringLiteral("dd/mm/yyyy");
-    talix::ui::Application::setFormatSettings(&g_formats);
-    const talix::text::FormatScope formats(&g_formats);
+    talix::text::FormatSettings& formats = moduleFormats();
+    formats = talix::text::systemFormatSettings();
+    formats.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    talix::ui::Application::setFormatSettings(&formats);
+    const talix::text::FormatScope inModule(&formats);
     talix::ui::Application::instance();
     createShared(F_PesquisaGlobal);
     createShared(F_PesquisaGlobal2);

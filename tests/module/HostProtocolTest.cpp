@@ -3,6 +3,8 @@
 #include "ErpDatabaseFixture.h"
 #include "HostSession.h"
 #include "db/Query.h"
+#include "text/FormatSettings.h"
+#include "ui/Application.h"
 #include "ui/DialogService.h"
 #include "ui/ScriptedDialogService.h"
 
@@ -102,6 +104,20 @@ TEST_F(HostProtocolTest, LoadSynchroniseReleaseUnloadTwice)
 
 // Qt's type registry outlives the module: a description of the module's own copy left there
 // would be read by the next lookup of that type (the module loaded again, elsewhere).
+// The start block runs from the library's constructor; the module's own format settings
+// must survive the initialization of the library's globals that may follow it.
+TEST_F(HostProtocolTest, TheModulesOwnFormatsHaveTheSystemsSeparatorsOnceLoaded)
+{
+    host.loadModule(kModulePath);
+    const text::FormatSettings* formats = ui::Application::formatSettings();
+    ASSERT_NE(formats, nullptr);
+    const text::FormatSettings system = text::systemFormatSettings();
+    EXPECT_EQ(formats->decimalSeparator, system.decimalSeparator);
+    EXPECT_EQ(formats->thousandSeparator, system.thousandSeparator);
+    EXPECT_EQ(formats->shortDateFormat, QStringLiteral("dd/mm/yyyy"));
+    host.unloadModule();
+}
+
 TEST_F(HostProtocolTest, UnloadLeavesNothingOfTheModuleInQtsTypeRegistry)
 {
     host.loadModule(kModulePath);
